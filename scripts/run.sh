@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the calculator on the loaded grammar.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh normal
+if [ -x bin/sumloaded ]; then
+    exec bin/sumloaded
+fi
+echo "Built:"; ls bin

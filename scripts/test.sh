@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and runs every test, in the normal build and in the sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for kind in normal sanitize; do
+    echo "== $kind build"
+    scripts/build.sh "$kind"
+    dir=build
+    [ "$kind" = sanitize ] && dir=build-sanitize
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+done

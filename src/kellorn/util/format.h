@@ -1,0 +1,221 @@
+// Brace-placeholder formatting: sformat, sformatln and the worker _sformat.
+//
+// A pattern is UTF-8 text with placeholders "{index ,width :format}". Values are rendered by
+// kind: texts of every width, characters, booleans, integers, reals (on long double), enums
+// (as numbers), value records with a `toString()` member, objects behind pointers or shared
+// pointers ("{null}" when empty), exceptions (their message) and lists of any of these.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+namespace kellorn::util {
+
+/// The parsed part of one placeholder that a rendering needs.
+struct FormatSpec {
+    enum class Align { None, Pad, Crop };
+    std::string_view format; ///< text after ":" (empty when absent)
+    Align align = Align::None;
+    bool left = false;  ///< "-" before the width
+    size_t width = 0;   ///< in UTF-8 code units
+};
+
+/// One value handed to the formatter, with the function that renders its kind.
+struct FormatArg {
+    using Render = void (*)(const void* value, const FormatSpec& spec, std::string& out);
+    const void* value = nullptr;
+    Render render = nullptr;
+};
+
+/// Appends `text` aligned as the spec asks (pad never shortens; crop never splits UTF-8).
+void appendAligned(std::string& out, std::string_view text, const FormatSpec& spec);
+
+/// Integer rendering with a format such as "d", "X", "x8", "#b".
+std::string formatSigned(int64_t value, unsigned bits, std::string_view format);
+std::string formatUnsigned(uint64_t value, unsigned bits, std::string_view format);
+/// Real rendering ("{:d5}", "{}" gives two decimals), computed on the 80-bit value.
+std::string formatReal(long double value, std::string_view format);
+/// Text of a wide text or character, converted to UTF-8 (may raise UnicodeException).
+std::string formatWide(std::u16string_view text);
+std::string formatWide(std::u32string_view text);
+/// Demangled name of a type, for "{unhandled argument type: …}" and object class names.
+std::string typeName(const std::type_info& type);
+
+namespace detail {
+
+template <typename T> struct IsVector : std::false_type {};
+template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T> struct IsSpan : std::false_type {};
+template <typename T, size_t N> struct IsSpan<std::span<T, N>> : std::true_type {};
+template <typename T> struct IsMap : std::false_type {};
+template <typename K, typename V, typename C, typename A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+template <typename K, typename V, typename H, typename E, typename A>
+struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <typename T> struct IsSharedPtr : std::false_type {};
+template <typename T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+template <typename T>
+concept HasToString = requires(const T& value) {
+    { value.toString() } -> std::convertible_to<std::string>;
+};
+
+template <typename T>
+concept CharArray = std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
+template <typename T>
+concept Text8 = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
+                std::is_same_v<T, const char*> || std::is_same_v<T, char*> || CharArray<T>;
+template <typename T>
+concept Text16 = std::is_same_v<T, std::u16string> || std::is_same_v<T, std::u16string_view> ||
+                 std::is_same_v<T, const char16_t*>;
+template <typename T>
+concept Text32 = std::is_same_v<T, std::u32string> || std::is_same_v<T, std::u32string_view> ||
+                 std::is_same_v<T, const char32_t*>;
+template <typename T>
+concept Character = std::is_same_v<T, char> || std::is_same_v<T, char8_t> ||
+                    std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t> ||
+                    std::is_same_v<T, wchar_t>;
+
+template <typename T> void render(const void* value, const FormatSpec& spec, std::string& out);
+
+/// Text of an object reached through a pointer: its toString, an exception's message, or its
+/// class name.
+template <typename T> std::string objectText(const T* object) {
+    if (object == nullptr)
+        return "{null}";
+    if constexpr (HasToString<T>)
+        return object->toString();
+    else if constexpr (std::is_base_of_v<std::exception, T>)
+        return object->what();
+    else if constexpr (std::is_polymorphic_v<T>)
+        return typeName(typeid(*object));
+    else
+        return typeName(typeid(T));
+}
+
+/// Text of one value that is not a list.
+template <typename T> std::string valueText(const T& value, std::string_view format) {
+    if constexpr (Text8<T>) {
+        if constexpr (std::is_pointer_v<T>)
+            return value ? std::string(value) : std::string("{null}");
+        else if constexpr (CharArray<T>)
+            return std::string(std::string_view(value)); // a literal: up to its NUL
+        else
+            return std::string(value);
+    } else if constexpr (Text16<T> || Text32<T>) {
+        return formatWide(value);
+    } else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, char8_t>) {
+        return std::string(1, static_cast<char>(value));
+    } else if constexpr (std::is_same_v<T, char16_t>) {
+        return formatWide(std::u16string_view(&value, 1));
+    } else if constexpr (std::is_same_v<T, char32_t> || std::is_same_v<T, wchar_t>) {
+        const char32_t cp = static_cast<char32_t>(value);
+        return formatWide(std::u32string_view(&cp, 1));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value ? "true" : "false";
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        return formatSigned(value, sizeof(T) * 8, format.empty() ? "d" : format);
+    } else if constexpr (std::is_integral_v<T>) {
+        return formatUnsigned(value, sizeof(T) * 8, format.empty() ? "u" : format);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return formatReal(static_cast<long double>(value), format);
+    } else if constexpr (std::is_enum_v<T>) {
+        return valueText(static_cast<std::underlying_type_t<T>>(value), format);
+    } else if constexpr (HasToString<T>) {
+        return value.toString();
+    } else if constexpr (std::is_base_of_v<std::exception, T>) {
+        return value.what();
+    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+        return "{null}";
+    } else if constexpr (IsSharedPtr<T>::value) {
+        return objectText(value.get());
+    } else if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>) {
+        return objectText(value);
+    } else if constexpr (std::is_pointer_v<T>) {
+        return formatUnsigned(reinterpret_cast<uintptr_t>(value), sizeof(void*) * 8,
+                              format.empty() ? "x" : format);
+    } else if constexpr (IsMap<T>::value) {
+        std::string text = "{";
+        bool first = true;
+        for (const auto& [key, item] : value) {
+            if (!first)
+                text += ", ";
+            first = false;
+            text += valueText(key, {}) + " => " + valueText(item, {});
+        }
+        return text + "}";
+    } else {
+        return "{unhandled argument type: " + typeName(typeid(T)) + "}";
+    }
+}
+
+template <typename T> void render(const void* value, const FormatSpec& spec, std::string& out) {
+    const T& typed = *static_cast<const T*>(value);
+    if constexpr ((IsVector<T>::value || IsSpan<T>::value) && !Text8<T>) {
+        // Alignment applies to each element; brackets and separators are not padded.
+        out += '[';
+        bool first = true;
+        for (const auto& element : typed) {
+            if (!first)
+                out += ", ";
+            first = false;
+            using Element = std::remove_cvref_t<decltype(element)>;
+            if constexpr (std::is_same_v<Element, bool>) {
+                const bool flag = element;
+                render<bool>(&flag, spec, out);
+            } else {
+                render<Element>(&element, spec, out);
+            }
+        }
+        out += ']';
+    } else {
+        appendAligned(out, valueText(typed, spec.format), spec);
+    }
+}
+
+} // namespace detail
+
+/// Largest number of values one formatting call accepts.
+inline constexpr size_t maxFormatArgs = 63;
+
+/// Formats `args` by `pattern`, appending to `out`. Text already appended stays when a value
+/// raises an error part way through.
+void _sformatTo(std::string& out, std::string_view pattern, std::span<const FormatArg> args);
+
+/// Formats already collected values.
+std::string _sformat(std::string_view pattern, std::span<const FormatArg> args);
+
+/// Calls `body` with the collected values of `args` (referred to, never copied).
+template <typename Body, typename... Args>
+decltype(auto) withFormatArgs(Body&& body, const Args&... args) {
+    static_assert(sizeof...(Args) <= maxFormatArgs, "at most 63 values per formatting call");
+    if constexpr (sizeof...(Args) == 0) {
+        return body(std::span<const FormatArg>());
+    } else {
+        const FormatArg packed[] = {FormatArg{&args, &detail::render<Args>}...};
+        return body(std::span<const FormatArg>(packed));
+    }
+}
+
+/// Formats the values by the pattern into a new UTF-8 text.
+template <typename... Args> std::string sformat(std::string_view pattern, const Args&... args) {
+    return withFormatArgs(
+        [&](std::span<const FormatArg> packed) { return _sformat(pattern, packed); }, args...);
+}
+
+/// As sformat, followed by one line feed.
+template <typename... Args> std::string sformatln(std::string_view pattern, const Args&... args) {
+    return sformat(pattern, args...) + "\n";
+}
+
+} // namespace kellorn::util

@@ -1,0 +1,92 @@
+#include "kellorn/util/writer.h"
+
+#include "kellorn/util/exception.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace kellorn::util {
+
+namespace {
+
+constexpr size_t bufferLimit = 64 * 1024;
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IOException("Failed to write to standard output");
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+} // namespace
+
+Writer::Writer() : _terminal(::isatty(STDOUT_FILENO) == 1) { _buffer.reserve(bufferLimit); }
+
+Writer::~Writer() {
+    try {
+        flush();
+    } catch (...) {
+        // Nothing can report a failed write at exit.
+    }
+}
+
+void Writer::write(std::string_view text) {
+    _buffer += text;
+    flushIfFull();
+}
+
+void Writer::newline() {
+    _buffer += "\r\n";
+    if (_terminal && _sink == nullptr)
+        flush();
+    else
+        flushIfFull();
+}
+
+void Writer::flush() {
+    if (_buffer.empty())
+        return;
+    std::string pending;
+    pending.swap(_buffer);
+    _buffer.reserve(bufferLimit);
+    if (_sink != nullptr)
+        *_sink += pending;
+    else
+        writeAll(STDOUT_FILENO, pending);
+}
+
+void Writer::redirectTo(std::string* sink) {
+    flush();
+    _sink = sink;
+}
+
+void Writer::formatPacked(std::string_view pattern, std::span<const FormatArg> args) {
+    _sformatTo(_buffer, pattern, args);
+    flushIfFull();
+}
+
+void Writer::printPacked(std::span<const FormatArg> args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0)
+            _buffer += ", ";
+        args[i].render(args[i].value, FormatSpec{}, _buffer);
+    }
+    flushIfFull();
+}
+
+void Writer::flushIfFull() {
+    if (_buffer.size() >= bufferLimit)
+        flush();
+}
+
+Writer& out() {
+    static Writer writer;
+    return writer;
+}
+
+} // namespace kellorn::util
