@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-normal}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 case "$kind" in
     normal)
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
