@@ -36,13 +36,15 @@
     if (text == #member)                                                                           \
         return Name::member;
 
-/// The to-text function of genEnum alone: enum<Name>ToString.
+/// The to-text function of genEnum alone: enum<Name>ToString. Each generator ends in a
+/// declaration, so a use reads as a statement: `genEnum(Color, Red, Green);`.
 #define _genEnumToString(Name, ...)                                                                \
     inline std::string enum##Name##ToString(Name value) {                                          \
         KELLORN_PP_FOR_EACH(KELLORN_GEN_ENUM_TO_STRING_CASE, Name, __VA_ARGS__)                    \
         throw ::kellorn::util::Exception("Internal Error: Unhandled value in enum" #Name           \
                                          "ToString");                                              \
-    }
+    }                                                                                              \
+    std::string enum##Name##ToString(Name value)
 
 /// The from-text function of genEnum alone: stringToEnum<Name>, exact match only.
 #define _genStringToEnum(Name, ...)                                                                \
@@ -50,11 +52,13 @@
         KELLORN_PP_FOR_EACH(KELLORN_GEN_STRING_TO_ENUM_CASE, Name, __VA_ARGS__)                    \
         throw ::kellorn::util::Exception("'" + std::string(text) +                                 \
                                          "' is not a valid value for '" #Name "'");                \
-    }
+    }                                                                                              \
+    Name stringToEnum##Name(std::string_view text)
 
 /// Declares `enum class Name : int32_t` with the members numbered from 0, the member count
 /// Name_length, enum<Name>ToString and stringToEnum<Name>.
 #define genEnum(Name, ...)                                                                         \
     enum class Name : int32_t { __VA_ARGS__ };                                                     \
     inline constexpr uint32_t Name##_length = KELLORN_PP_COUNT(__VA_ARGS__);                       \
-    _genEnumToString(Name, __VA_ARGS__) _genStringToEnum(Name, __VA_ARGS__)
+    _genEnumToString(Name, __VA_ARGS__);                                                           \
+    _genStringToEnum(Name, __VA_ARGS__)

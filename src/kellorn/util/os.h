@@ -9,17 +9,17 @@
 
 namespace kellorn::util {
 
-genEnum(OS, Windows, Linux, BSD, OSX)
+genEnum(OS, Windows, Linux, BSD, OSX);
 
 /// The system this program is built for.
 #if defined(_WIN32)
-    inline constexpr OS os = OS::Windows;
+inline constexpr OS os = OS::Windows;
 #elif defined(__APPLE__)
-    inline constexpr OS os = OS::OSX;
+inline constexpr OS os = OS::OSX;
 #elif defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || defined(__DragonFly__)
-    inline constexpr OS os = OS::BSD;
+inline constexpr OS os = OS::BSD;
 #elif defined(__linux__)
-    inline constexpr OS os = OS::Linux;
+inline constexpr OS os = OS::Linux;
 #else
 #error "unknown operating system"
 #endif
@@ -60,16 +60,18 @@ constexpr std::string_view osParamAt(std::initializer_list<std::string_view> tex
     inline constexpr std::string_view P##_OSX =                                                    \
         ::kellorn::util::detail::osParamAt(KELLORN_OS_PARAM_LIST(__VA_ARGS__), 3);                 \
     inline constexpr std::string_view P = ::kellorn::util::detail::osParamAt(                      \
-        KELLORN_OS_PARAM_LIST(__VA_ARGS__), static_cast<size_t>(::kellorn::util::os));
+        KELLORN_OS_PARAM_LIST(__VA_ARGS__), static_cast<size_t>(::kellorn::util::os))
 
 namespace kellorn::util {
 
-genOSParam(objExt, ".obj", ".o", ".o", ".o") genOSParam(libExt, ".lib", ".a", ".a",
-                                                        ".a") genOSParam(exeExt, ".exe", "", "", "")
-    genOSParam(pathSep, "\\", "/", "/", "/") genOSParam(nlStr, "\r\n", "\n", "\n", "\n")
-        genOSParam(selfExeLink, "", "/proc/self/exe", "/proc/curproc/file", "/proc/curproc/file")
+genOSParam(objExt, ".obj", ".o", ".o", ".o");
+genOSParam(libExt, ".lib", ".a", ".a", ".a");
+genOSParam(exeExt, ".exe", "", "", "");
+genOSParam(pathSep, "\\", "/", "/", "/");
+genOSParam(nlStr, "\r\n", "\n", "\n", "\n");
+genOSParam(selfExeLink, "", "/proc/self/exe", "/proc/curproc/file", "/proc/curproc/file");
 
-    /// Classic Mac OS line end; no OS member stands for that system.
-    inline constexpr std::string_view nlStr_Mac9 = "\r";
+/// Classic Mac OS line end; no OS member stands for that system.
+inline constexpr std::string_view nlStr_Mac9 = "\r";
 
 } // namespace kellorn::util

@@ -11,6 +11,5 @@
 /// The names of the symbols passed, as written: templateArgsToStrings(i, func1) gives the
 /// texts "i" and "func1".
 #define templateArgsToStrings(...)                                                                 \
-    std::array<std::string_view, KELLORN_PP_COUNT(__VA_ARGS__)> {                                  \
-        KELLORN_PP_FOR_EACH(KELLORN_REFLECT_NAME, ~, __VA_ARGS__)                                  \
-    }
+    (std::array<std::string_view, KELLORN_PP_COUNT(__VA_ARGS__)>{                                  \
+        KELLORN_PP_FOR_EACH(KELLORN_REFLECT_NAME, ~, __VA_ARGS__)})
