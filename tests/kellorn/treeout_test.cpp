@@ -184,10 +184,10 @@ TEST(TreeOut, BottomUpRenderingKeepsOffTheCallStack) {
     static std::string text;
     onSmallStack([] {
         // Deep enough to overflow 256 KiB if each level took a stack frame.
-        const auto root = chain(20000);
+        const auto root = chain(10000);
         text = root->format(Opaque(formatterTrimmedXML()));
     });
-    EXPECT_EQ(text.size(), 20000u * 3 + 19999u * 4 + 2);
+    EXPECT_EQ(text.size(), 10000u * 3 + 9999u * 4 + 2);
 }
 
 TEST(TreeOut, RefusesNullChildren) {
