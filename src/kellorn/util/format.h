@@ -85,12 +85,12 @@ concept Text16 = TextOf<T, char16_t>;
 template <typename T>
 concept Text32 = TextOf<T, char32_t>;
 
-/// A text of any width as a view; a literal ends at its first NUL, a null pointer is empty.
+/// A text of any width as a view; a literal ends at its first NUL.
 template <typename T> auto textView(const T& text) {
     if constexpr (std::is_array_v<T> || std::is_pointer_v<T>) {
         using Unit = std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>;
         const Unit* units = text;
-        return units ? std::basic_string_view<Unit>(units) : std::basic_string_view<Unit>();
+        return std::basic_string_view<Unit>(units);
     } else {
         return std::basic_string_view<typename T::value_type>(text);
     }
@@ -103,10 +103,10 @@ template <typename T> void appendValue(const T& value, const FormatSpec& spec, s
 template <typename T> std::string objectText(const T* object) {
     if (object == nullptr)
         return "{null}";
-    if constexpr (HasToString<T>)
+    if constexpr (std::is_base_of_v<std::exception, T>)
+        return object->what(); // the message alone, whatever else the class can say
+    else if constexpr (HasToString<T>)
         return object->toString();
-    else if constexpr (std::is_base_of_v<std::exception, T>)
-        return object->what();
     else if constexpr (std::is_polymorphic_v<T>)
         return typeName(typeid(*object));
     else
@@ -115,11 +115,11 @@ template <typename T> std::string objectText(const T* object) {
 
 /// Text of one value that is not a list.
 template <typename T> std::string valueText(const T& value, std::string_view format) {
+    if constexpr (std::is_pointer_v<T> && (Text8<T> || Text16<T> || Text32<T>)) {
+        if (value == nullptr)
+            return "{null}";
+    }
     if constexpr (Text8<T>) {
-        if constexpr (std::is_pointer_v<T>) {
-            if (value == nullptr)
-                return "{null}";
-        }
         const auto view = textView(value);
         return std::string(reinterpret_cast<const char*>(view.data()), view.size());
     } else if constexpr (Text16<T> || Text32<T>) {
@@ -141,12 +141,9 @@ template <typename T> std::string valueText(const T& value, std::string_view for
         return formatReal(static_cast<long double>(value), format);
     } else if constexpr (std::is_enum_v<T>) {
         return valueText(static_cast<std::underlying_type_t<T>>(value), format);
-    } else if constexpr (HasToString<T>) {
-        return value.toString();
-    } else if constexpr (std::is_base_of_v<std::exception, T>) {
-        return value.what();
-    } else if constexpr (std::is_polymorphic_v<T>) {
-        return objectText(&value); // an object handed over by reference
+    } else if constexpr (std::is_base_of_v<std::exception, T> || HasToString<T> ||
+                         std::is_polymorphic_v<T>) {
+        return objectText(&value); // a record, or an object handed over by reference
     } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
         return "{null}";
     } else if constexpr (IsSharedPtr<T>::value) {

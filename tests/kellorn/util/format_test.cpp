@@ -36,6 +36,11 @@ public:
     virtual ~Named() = default;
     virtual std::string toString() const { return "named"; }
 };
+class Verbose : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    std::string toString() const { return "Verbose: with everything"; }
+};
 enum class Colour : uint8_t { Red, Green, Blue };
 enum Plain { Zero, One, Two };
 
@@ -158,7 +163,8 @@ TEST(Format, OtherScalars) {
          "A\xC3\xA9\xF0\x9F\x98\x80z"},
         {sformat("{} {} {}", Colour::Blue, Two, Colour::Red), "2 2 0"},
         {sformat("{:X}", static_cast<Colour>(255)), "FF"},
-        {sformat("[{}]", nullText), "[{null}]"},
+        {sformat("[{}] [{}]", nullText, static_cast<const char16_t*>(nullptr)),
+         "[{null}] [{null}]"},
         {sformat("{}", nullptr), "{null}"},
         {sformat("{} {:x#}", reinterpret_cast<void*>(0x1234), reinterpret_cast<void*>(0xab)),
          "1234 0xab"},
@@ -318,6 +324,7 @@ TEST(Format, RecordsAndObjects) {
         {sformat("{} {}", gadget, &widget), "formattest::Gadget formattest::Widget"},
         {sformat("{}", widget), "formattest::Widget"},
         {sformat("{} {} {}", error, &error, runtime), "it failed it failed bad"},
+        {sformat("{}", Verbose("message only")), "message only"},
         {sformat("{} {}", std::shared_ptr<Point>(), static_cast<const Widget*>(nullptr)),
          "{null} {null}"},
         {sformat("{,-7}|", std::shared_ptr<Named>()), "{null} |"},
