@@ -96,6 +96,15 @@ TEST(Format, MalformedPlaceholders) {
     });
 }
 
+TEST(Format, EveryCutOfAPatternStaysInBounds) {
+    const std::vector<std::string> patterns = {"a{{b}c{0 , -12 :x4#}d", "{2}{{{1}{3}{0}}",
+                                               "{.-3:d5e}|{,7}", "{:\xC3\xA9}{.2}"};
+    for (const std::string& pattern : patterns)
+        for (size_t cut = 0; cut <= pattern.size(); ++cut)
+            EXPECT_NO_THROW(sformat(std::string_view(pattern).substr(0, cut), 255, 2.5,
+                                    "\xC3\xA9t\xC3\xA9", std::vector<int>{1}));
+}
+
 TEST(Format, HugeNumbersInPlaceholdersNeitherWrapNorExplode) {
     // 2^64 would wrap to index 0, 2^64 + 4 to width 4.
     EXPECT_EQ(sformat("{18446744073709551616}", 'a'), "{invalid index}");
@@ -268,6 +277,7 @@ TEST(Format, RealsByDefaultAndOtherFormats) {
         {sformat("{:.5}", 3.0), "3"},
         {sformat("{:.5e}", 1e20), "1e+20"},
         {sformat("{:x}", 1.0), "0x3ff0000000000000"},
+        {sformat("{:X}", 1.0L), "0x3ff0000000000000"},
         {sformat("{:x}", -0.0), "0x8000000000000000"},
         {sformat("{:x}", 0.0f), "0x0"},
         {sformat("{,8:d1}|", 2.25), "     2.3|"},
