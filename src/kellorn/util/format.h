@@ -38,7 +38,7 @@ struct FormatArg {
     Render render = nullptr;
 };
 
-/// Appends `text` aligned as the spec asks (pad never shortens; crop never splits UTF-8).
+/// Appends `text` aligned as the placeholder asks (pad never shortens; crop never splits UTF-8).
 void appendAligned(std::string& out, std::string_view text, const FormatSpec& spec);
 
 /// Integer rendering with a format such as "d", "X", "x8", "#b".
