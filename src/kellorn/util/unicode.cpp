@@ -1,11 +1,15 @@
 #include "kellorn/util/unicode.h"
 
 #include "kellorn/util/exception.h"
+#include "kellorn/util/unicode_tables.h"
+
+#include <algorithm>
 
 namespace kellorn::util::unicode {
 
 void appendUtf8(std::string& out, char32_t cp) {
-    if (cp > maxCodePoint)
+    // Surrogates have no UTF-8 form: writing them would give text no decoder accepts.
+    if (cp > maxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF))
         throw UnicodeException("Unicode.toString : invalid dchar");
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -25,7 +29,9 @@ void appendUtf8(std::string& out, char32_t cp) {
 }
 
 char32_t decodeUtf8(std::string_view text, size_t pos, size_t& size) {
-    auto fail = [] { return UnicodeException("Unicode.toString32 : invalid utf8 input"); };
+    auto fail = [] {
+        return UnicodeException("Unicode.toString32 : invalid utf8 input");
+    };
     if (pos >= text.size())
         throw fail();
     const auto lead = static_cast<unsigned char>(text[pos]);
@@ -128,8 +134,7 @@ bool startsWith(std::string_view bytes, std::initializer_list<unsigned char> mar
     return true;
 }
 
-template <typename Unit>
-std::basic_string<Unit> units(std::string_view bytes, bool bigEndian) {
+template <typename Unit> std::basic_string<Unit> units(std::string_view bytes, bool bigEndian) {
     constexpr size_t width = sizeof(Unit);
     if (bytes.size() % width != 0)
         throw UnicodeException("Unicode: byte count is not a multiple of the code unit size");
@@ -160,6 +165,72 @@ std::string decodeWithBom(std::string_view bytes) {
     if (startsWith(bytes, {0xEF, 0xBB, 0xBF}))
         return std::string(bytes.substr(3));
     return std::string(bytes);
+}
+
+} // namespace kellorn::util::unicode
+
+namespace kellorn::util::unicode {
+
+namespace {
+
+char32_t mapCase(const tables::CaseMapping* mappings, size_t count, char32_t codePoint) {
+    const auto* end = mappings + count;
+    const auto* found = std::lower_bound(
+        mappings, end, codePoint,
+        [](const tables::CaseMapping& mapping, char32_t cp) { return mapping.from < cp; });
+    return found != end && found->from == codePoint ? found->to : codePoint;
+}
+
+} // namespace
+
+std::string_view unicodeVersion() {
+    return tables::unicodeVersion;
+}
+
+GeneralCategory generalCategory(char32_t codePoint) {
+    if (codePoint > maxCodePoint)
+        return GeneralCategory::Cn;
+    const auto* begin = tables::categoryRanges;
+    const auto* end = begin + tables::categoryRangeCount;
+    // The last range whose first code point is not above the one looked up; the first range
+    // starts at U+0000, so there always is one.
+    const auto* after = std::upper_bound(
+        begin, end, codePoint,
+        [](char32_t cp, const tables::CategoryRange& range) { return cp < range.first; });
+    return (after - 1)->category;
+}
+
+bool isLetter(char32_t codePoint) {
+    switch (generalCategory(codePoint)) {
+    case GeneralCategory::Lu:
+    case GeneralCategory::Ll:
+    case GeneralCategory::Lt:
+    case GeneralCategory::Lm:
+    case GeneralCategory::Lo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDecimalDigit(char32_t codePoint) {
+    return generalCategory(codePoint) == GeneralCategory::Nd;
+}
+
+char32_t toLower(char32_t codePoint) {
+    return mapCase(tables::lowerMappings, tables::lowerMappingsCount, codePoint);
+}
+
+char32_t toUpper(char32_t codePoint) {
+    return mapCase(tables::upperMappings, tables::upperMappingsCount, codePoint);
+}
+
+std::string toLower(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t pos = 0, size = 0; pos < utf8.size(); pos += size)
+        appendUtf8(out, toLower(decodeUtf8(utf8, pos, size)));
+    return out;
 }
 
 } // namespace kellorn::util::unicode

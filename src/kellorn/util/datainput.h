@@ -1,0 +1,47 @@
+// Little-endian reader of numbers over a buffered byte stream: a file or bytes in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kellorn::util {
+
+/// Reads signed 8-bit and 16-bit little-endian numbers. Reading past the end raises
+/// IOException "DataInput :: unexpected eof while reading" and consumes nothing. A file is
+/// closed when the reader goes away, whatever path that is.
+class DataInput {
+public:
+    /// Opens a regular file for reading; raises IOException when it cannot be opened
+    /// (missing, a folder, no access).
+    static DataInput open(const std::string& path);
+    /// Reads from bytes held in memory.
+    static DataInput fromBytes(std::string bytes);
+
+    int8_t readByte();
+    int16_t readShort();
+
+    /// Bytes consumed so far.
+    uint64_t position() const noexcept { return _position; }
+    /// Size of the whole input in bytes.
+    uint64_t length() const noexcept { return _length; }
+
+    DataInput(DataInput&& other) noexcept;
+    DataInput& operator=(DataInput&& other) noexcept;
+    DataInput(const DataInput&) = delete;
+    DataInput& operator=(const DataInput&) = delete;
+    ~DataInput();
+
+private:
+    DataInput(int fd, std::string buffer, uint64_t length);
+    /// Makes at least `count` unread bytes available, or raises the end-of-data error.
+    void ensure(size_t count);
+    void close() noexcept;
+
+    int _fd = -1; ///< -1 for bytes in memory
+    std::string _buffer;
+    size_t _next = 0; ///< first unread byte of the buffer
+    uint64_t _position = 0;
+    uint64_t _length = 0;
+};
+
+} // namespace kellorn::util
