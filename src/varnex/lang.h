@@ -1,0 +1,225 @@
+// A loaded grammar: header data, the five tables, symbol look-ups, and the lexer and parser of
+// its latest run. One header on purpose: the generator reads it as the template of a
+// generated language module.
+#ifndef VARNEX_LANG_H
+#define VARNEX_LANG_H
+
+#include "varnex/base.h"
+#include "varnex/exception.h"
+#include "varnex/file.h"
+
+#include "kellorn/util/exception.h"
+#include "kellorn/util/format.h"
+#include "kellorn/util/functional.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnex {
+
+class Lexer;
+class Parser;
+class Token;
+class Varnex;
+
+/// Always held by std::shared_ptr: a table file is loaded through Varnex::loadCGT, a generated
+/// language fills itself through the protected setters.
+class Language : public std::enable_shared_from_this<Language> {
+public:
+    virtual ~Language() = default;
+    Language(const Language&) = delete;
+    Language& operator=(const Language&) = delete;
+
+    virtual std::string name() const { return _name; }
+    virtual std::string ver() const { return _ver; }
+    virtual std::string author() const { return _author; }
+    virtual std::string about() const { return _about; }
+    virtual bool caseSensitive() const { return _caseSensitive; }
+    virtual std::string filename() const { return _filename; }
+
+    // The tables are handed out as copies, so callers cannot change the language through them.
+    virtual std::vector<Symbol> symbolTable() const { return _symbolTable; }
+    virtual std::vector<CharSet> charSetTable() const { return _charSetTable; }
+    virtual std::vector<Rule> ruleTable() const { return _ruleTable; }
+    virtual std::vector<DFAState> dfaTable() const { return _dfaTable; }
+    virtual std::vector<LALRState> lalrTable() const { return _lalrTable; }
+
+    virtual int32_t startSymbolIndex() const { return _startSymbolIndex; }
+    virtual int32_t initialDFAState() const { return _initialDFAState; }
+    virtual int32_t initialLALRState() const { return _initialLALRState; }
+    virtual int32_t eofSymbolIndex() const { return _eofSymbolIndex; }
+    virtual int32_t errorSymbolIndex() const { return _errorSymbolIndex; }
+
+    /// The symbols bearing the name, in file order (names compared exactly: "<Value>").
+    virtual std::vector<Symbol> symbolsByName(const std::string& name) const {
+        return lookupSymbol(name);
+    }
+    virtual std::vector<SymbolType> symbolTypesByName(const std::string& name) const {
+        return kellorn::util::map(lookupSymbol(name),
+                                  [](const Symbol& symbol) { return symbol.type; });
+    }
+    /// "Terminal, CommentLine"; empty for a name no symbol bears.
+    virtual std::string symbolTypesStrByName(const std::string& name) const {
+        return symbolTypesToString(symbolTypesByName(name));
+    }
+    /// Index of the rule `head ::= body...`; an empty body finds an empty rule. Raises
+    /// kellorn::util::Exception for an ambiguous name or when no rule matches.
+    virtual int32_t ruleIdOf(const std::string& head, const std::vector<std::string>& body) const;
+    virtual bool isSymbolNameValid(const std::string& name) const {
+        return !lookupSymbol(name).empty();
+    }
+    virtual bool isSymbolNameAmbiguous(const std::string& name) const {
+        return lookupSymbol(name).size() > 1;
+    }
+    /// Every distinct symbol name, in no particular order.
+    virtual std::vector<std::string> uniqueSymbolNames() const {
+        std::vector<std::string> names;
+        names.reserve(symbolLookup.size());
+        for (const auto& entry : symbolLookup)
+            names.push_back(entry.first);
+        return names;
+    }
+    /// Raise InternalException when the index lies outside the symbol table.
+    virtual Symbol eofSymbol() const { return symbolAt(eofSymbolIndex(), "EOF"); }
+    virtual Symbol errorSymbol() const { return symbolAt(errorSymbolIndex(), "Error"); }
+
+    /// The lexer of the latest lexing run, the parser of the latest parsing run.
+    std::shared_ptr<Lexer> lexer;
+    std::shared_ptr<Parser> parser;
+
+protected:
+    Language() = default;
+    /// Loads a table file; LanguageNotFoundException or LanguageLoadException pass through.
+    explicit Language(const std::string& filename);
+
+    virtual void name(std::string value) { _name = std::move(value); }
+    virtual void ver(std::string value) { _ver = std::move(value); }
+    virtual void author(std::string value) { _author = std::move(value); }
+    virtual void about(std::string value) { _about = std::move(value); }
+    virtual void caseSensitive(bool value) { _caseSensitive = value; }
+    virtual void filename(std::string value) { _filename = std::move(value); }
+    virtual void startSymbolIndex(int32_t value) { _startSymbolIndex = value; }
+    virtual void initialDFAState(int32_t value) { _initialDFAState = value; }
+    virtual void initialLALRState(int32_t value) { _initialLALRState = value; }
+    virtual void eofSymbolIndex(int32_t value) { _eofSymbolIndex = value; }
+    virtual void errorSymbolIndex(int32_t value) { _errorSymbolIndex = value; }
+
+    void symbolTable(std::vector<Symbol> table) { _symbolTable = std::move(table); }
+    void charSetTable(std::vector<CharSet> table) { _charSetTable = std::move(table); }
+    void ruleTable(std::vector<Rule> table) { _ruleTable = std::move(table); }
+    void dfaTable(std::vector<DFAState> table) { _dfaTable = std::move(table); }
+    void lalrTable(std::vector<LALRState> table) { _lalrTable = std::move(table); }
+
+    /// The symbols bearing the name, or none.
+    virtual std::vector<Symbol> lookupSymbol(const std::string& name) const {
+        auto found = symbolLookup.find(name);
+        return found == symbolLookup.end() ? std::vector<Symbol>() : found->second;
+    }
+
+    std::string _name;
+    std::string _ver;
+    std::string _author;
+    std::string _about;
+    bool _caseSensitive = false;
+    std::string _filename;
+    std::map<std::string, std::vector<Symbol>> symbolLookup;
+    std::vector<Symbol> _symbolTable;
+    std::vector<CharSet> _charSetTable;
+    std::vector<Rule> _ruleTable;
+    std::vector<DFAState> _dfaTable;
+    std::vector<LALRState> _lalrTable;
+    int32_t _startSymbolIndex = 0;
+    int32_t _initialDFAState = 0;
+    int32_t _initialLALRState = 0;
+    int32_t _eofSymbolIndex = 0;
+    int32_t _errorSymbolIndex = 0;
+
+private:
+    friend class Varnex;
+    // A run reads the stored tables directly rather than through the copying getters.
+    friend class Lexer;
+    friend class Parser;
+
+    Symbol symbolAt(int32_t index, std::string_view which) const;
+};
+
+inline Language::Language(const std::string& filename) {
+    CGTFile file(filename);
+    this->filename(filename);
+    symbolLookup = std::move(file.symbolLookup);
+    _name = std::move(file.name);
+    _ver = std::move(file.ver);
+    _author = std::move(file.author);
+    _about = std::move(file.about);
+    _caseSensitive = file.caseSensitive;
+    _startSymbolIndex = file.startSymbolIndex;
+    _initialDFAState = file.initialDFAState;
+    _initialLALRState = file.initialLALRState;
+    _eofSymbolIndex = file.eofSymbolIndex;
+    _errorSymbolIndex = file.errorSymbolIndex;
+    _symbolTable = std::move(file.symbolTable);
+    _charSetTable = std::move(file.charSetTable);
+    _ruleTable = std::move(file.ruleTable);
+    _dfaTable = std::move(file.dfaTable);
+    _lalrTable = std::move(file.lalrTable);
+}
+
+inline int32_t Language::ruleIdOf(const std::string& head,
+                                  const std::vector<std::string>& body) const {
+    auto noSuchRule = [&] {
+        return kellorn::util::Exception(
+            kellorn::util::sformat("Rule does not exist: {} ::= {}", head, body));
+    };
+    auto checkName = [&](const std::string& name) {
+        if (isSymbolNameAmbiguous(name))
+            throw kellorn::util::Exception(kellorn::util::sformat(
+                "Symbol '{}' is ambiguous, it could be any of the following types: {}\nVarnex "
+                "does not yet support disambiguation of symbol names at runtime.",
+                name, symbolTypesStrByName(name)));
+        if (!isSymbolNameValid(name))
+            throw noSuchRule();
+    };
+    for (const std::string& name : body)
+        checkName(name);
+    const std::vector<Rule> rules = ruleTable();
+    if (rules.empty())
+        throw noSuchRule();
+    checkName(head);
+    // Checked against lookupSymbol itself too, in case a derived language answers the name
+    // tests from other data than its look-up.
+    auto firstId = [&](const std::string& name) {
+        const std::vector<Symbol> symbols = lookupSymbol(name);
+        if (symbols.empty())
+            throw noSuchRule();
+        return symbols.front().id;
+    };
+    const int32_t headId = firstId(head);
+    std::vector<int32_t> bodyIds;
+    bodyIds.reserve(body.size());
+    for (const std::string& name : body)
+        bodyIds.push_back(firstId(name));
+    for (size_t i = 0; i < rules.size(); ++i)
+        if (rules[i].symbolIndex == headId && rules[i].subSymbolIndicies == bodyIds)
+            return static_cast<int32_t>(i);
+    throw noSuchRule();
+}
+
+inline Symbol Language::symbolAt(int32_t index, std::string_view which) const {
+    const std::vector<Symbol> table = symbolTable();
+    if (index < 0 || static_cast<size_t>(index) >= table.size())
+        throw InternalException(
+            kellorn::util::sformat("{} symbol index {} lies outside the symbol table (length {})",
+                                   which, index, table.size()));
+    return table[static_cast<size_t>(index)];
+}
+
+} // namespace varnex
+
+// The token, lexer and parser modules join here, followed by the entry points' definitions,
+// so that whichever engine header comes first, Language is complete before they are read.
+
+#endif

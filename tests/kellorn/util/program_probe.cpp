@@ -1,0 +1,42 @@
+// A small program for the writer and entry tests: what it writes shows what a real process
+// gets on its standard output at exit.
+#include "kellorn/util/entry.h"
+#include "kellorn/util/exception.h"
+#include "kellorn/util/writer.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+using kellorn::util::out;
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "lines") {
+        out().formatln("a{}", 1);
+        out().print("b", 2);
+        out().newline();
+        return 0;
+    }
+    if (mode == "big") {
+        for (int i = 0; i < 200003; ++i)
+            out().write(std::string(1, static_cast<char>('a' + i % 26)));
+        return 0;
+    }
+    if (mode == "order") {
+        // Goes round the writer: shows whether the line was flushed before it.
+        out().formatln("line");
+        (void)::write(STDOUT_FILENO, "X", 1);
+        return 0;
+    }
+    if (mode == "exit") {
+        out().format("before exit");
+        std::exit(3);
+    }
+    return kellorn::util::runProgram(argc, argv, [](const std::vector<std::string>& args) -> int {
+        out().format("{} ", args.size());
+        if (args.size() > 2 && args[2] == "escape")
+            throw kellorn::util::IOException("no such file");
+        return 5;
+    });
+}

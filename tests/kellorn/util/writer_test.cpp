@@ -1,0 +1,73 @@
+#include "kellorn/util/writer.h"
+
+#include "kellorn/util/probe.h"
+
+#include <gtest/gtest.h>
+
+using kellorn::util::out;
+
+namespace {
+
+class WriterTest : public ::testing::Test {
+protected:
+    void SetUp() override { out().redirectTo(&_text); }
+    void TearDown() override { out().redirectTo(nullptr); }
+    std::string captured() {
+        out().flush();
+        return std::exchange(_text, {});
+    }
+    std::string _text;
+};
+
+} // namespace
+
+TEST_F(WriterTest, LinesEndInCarriageReturnLineFeed) {
+    out().formatln("{} + {}", 1, 2);
+    out().formatln("");
+    out().format("no end");
+    EXPECT_EQ(captured(), "1 + 2\r\n\r\nno end");
+}
+
+TEST_F(WriterTest, PrintJoinsValuesWithCommas) {
+    out().print(1, "a", true, 2.5);
+    out().newline();
+    out().print("{braces} stay text");
+    out().newline();
+    out().print();
+    EXPECT_EQ(captured(), "1, a, true, 2.50\r\n{braces} stay text\r\n");
+}
+
+TEST_F(WriterTest, RedirectedOutputWaitsForAFlush) {
+    out().formatln("held");
+    EXPECT_EQ(_text, "");
+    EXPECT_EQ(captured(), "held\r\n");
+}
+
+TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
+    std::string big;
+    for (int i = 0; i < 200003; ++i)
+        big += static_cast<char>('a' + i % 26);
+    struct Case {
+        std::string mode;
+        std::string output;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"lines", "a1\r\nb, 2\r\n", 0},
+        {"big", big, 0}, // several buffer fills, in order, and the rest at exit
+        {"exit", "before exit", 3},
+        {"order", "Xline\r\n", 0}, // the line stayed buffered until exit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ProbeResult result = runProbe({c.mode});
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+    }
+}
+
+TEST(WriterProcess, EachLineEndFlushesOnATerminal) {
+    const ProbeResult result = runProbe({"order"}, true);
+    EXPECT_EQ(result.output, "line\r\nX");
+    EXPECT_EQ(result.exitCode, 0);
+}
