@@ -138,7 +138,7 @@ public:
     /// Whether `nodeLayout` and `nodeSeparator` describe `processNode` and `reduceNodes`.
     virtual bool hasLayout() const { return false; }
     /// processNode(name, attributes, content, depth) is open + content + close, where
-    /// `hasContent` tells whether the content is empty.
+    /// `hasContent` tells whether the content is not empty.
     virtual TreeLayout nodeLayout(std::string_view name, std::string_view attributes,
                                   bool hasContent, int32_t depth) const;
     /// reduceNodes(list, depth) is the list joined with this text.
