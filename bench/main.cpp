@@ -42,12 +42,12 @@ std::optional<Measured> buildTree(std::string_view parser, EngineRows& engine,
 int memoryChild(const std::vector<std::string>& args) {
     const std::string& parser = args[2];
     EngineRows engine(args[4]);
-    const std::string text = makeCalcInput(std::stoull(args[3]));
     // A tiny tree first brings in the language and whatever a parser sets up once.
     if (!buildTree(parser, engine, "0")) {
         out().write("n/a");
         return 0;
     }
+    const std::string text = makeCalcInput(std::stoull(args[3]));
     // The text is made in place, so the peak so far is the resident set itself; the growth
     // up to the new peak is the run's alone.
     const uint64_t before = statusBytes("VmRSS");
