@@ -7,4 +7,10 @@ scripts/build.sh normal
 if [ -x bin/sumloaded ]; then
     exec bin/sumloaded
 fi
-echo "Built:"; ls bin
+# Until the calculator is there, say what was built.
+echo "Programs built in bin/:"
+if [ -d bin ] && [ -n "$(ls -A bin)" ]; then
+    ls bin
+else
+    echo "(none yet)"
+fi

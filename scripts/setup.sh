@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what a fresh machine lacks to build and test the toolkit (Debian packages).
+# Installs what a fresh Debian machine lacks to build and test the toolkit, and nothing else.
 set -euo pipefail
 
 need=()
@@ -14,5 +14,7 @@ if [ ${#need[@]} -gt 0 ]; then
     SUDO=""
     [ "$(id -u)" -eq 0 ] || SUDO="sudo"
     export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get install -y "${need[@]}" || { $SUDO apt-get update && $SUDO apt-get install -y "${need[@]}"; }
+    # A fresh machine may have no package lists, or stale ones.
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi

@@ -11,5 +11,5 @@ for kind in normal sanitize; do
     scripts/build.sh "$kind"
     dir=build
     [ "$kind" = sanitize ] && dir=build-sanitize
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 done

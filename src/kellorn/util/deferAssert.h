@@ -31,10 +31,10 @@ void countAssertFailure();
 /// Writes what a check threw: our exceptions in their standard text, anything else as
 /// "Object: type '...': ...".
 void describeThrown(const std::exception_ptr& thrown);
-inline std::string_view deferMessage() {
+constexpr std::string_view deferMessage() {
     return {};
 }
-inline std::string_view deferMessage(std::string_view message) {
+constexpr std::string_view deferMessage(std::string_view message) {
     return message;
 }
 } // namespace detail
@@ -66,35 +66,37 @@ void _deferEnsureException(int64_t line, std::string_view file, std::string_view
 
 } // namespace kellorn::util
 
-// The texts are taken before any macro in them is expanded, so they read as written.
+// The texts are taken before any macro in them is expanded, so they read as written. A message
+// is a constant like the texts: nothing about a site can throw while its failure is reported.
 
-/// deferAssert(condition [, message]): counts and prints the failure when the condition is
+/// deferAssert(condition [, constant message]): counts and prints the failure when the condition is
 /// false or throws; the code after it runs on in every case.
 #define deferAssert(condition, ...)                                                                \
     do {                                                                                           \
+        constexpr std::string_view kellornDeferMessage =                                           \
+            ::kellorn::util::detail::deferMessage(__VA_ARGS__);                                    \
         try {                                                                                      \
-            ::kellorn::util::_deferAssert(__LINE__, __FILE__, #condition,                          \
-                                          ::kellorn::util::detail::deferMessage(__VA_ARGS__),      \
+            ::kellorn::util::_deferAssert(__LINE__, __FILE__, #condition, kellornDeferMessage,     \
                                           static_cast<bool>(condition));                           \
         } catch (...) {                                                                            \
-            ::kellorn::util::_deferAssertException(                                                \
-                __LINE__, __FILE__, #condition,                                                    \
-                ::kellorn::util::detail::deferMessage(__VA_ARGS__), std::current_exception());     \
+            ::kellorn::util::_deferAssertException(__LINE__, __FILE__, #condition,                 \
+                                                   kellornDeferMessage, std::current_exception()); \
         }                                                                                          \
     } while (false)
 
-/// deferEnsure(value, condition on _ [, message]): computes the value once, binds it to `_`
+/// deferEnsure(value, condition on _ [, constant message]): computes the value once, binds it to `_`
 /// and checks the condition; on failure prints the value too.
 #define deferEnsure(valueExpression, condition, ...)                                               \
     do {                                                                                           \
+        constexpr std::string_view kellornDeferMessage =                                           \
+            ::kellorn::util::detail::deferMessage(__VA_ARGS__);                                    \
         try {                                                                                      \
             auto&& _ = (valueExpression);                                                          \
             ::kellorn::util::_deferEnsure(__LINE__, __FILE__, #valueExpression, #condition,        \
-                                          ::kellorn::util::detail::deferMessage(__VA_ARGS__), _,   \
-                                          static_cast<bool>(condition));                           \
+                                          kellornDeferMessage, _, static_cast<bool>(condition));   \
         } catch (...) {                                                                            \
-            ::kellorn::util::_deferEnsureException(                                                \
-                __LINE__, __FILE__, #valueExpression, #condition,                                  \
-                ::kellorn::util::detail::deferMessage(__VA_ARGS__), std::current_exception());     \
+            ::kellorn::util::_deferEnsureException(__LINE__, __FILE__, #valueExpression,           \
+                                                   #condition, kellornDeferMessage,                \
+                                                   std::current_exception());                      \
         }                                                                                          \
     } while (false)
