@@ -140,6 +140,9 @@ protected:
 
 private:
     friend class Varnex;
+    // A run reads the stored tables directly rather than through the copying getters.
+    friend class Lexer;
+    friend class Parser;
 
     Symbol symbolAt(int32_t index, std::string_view which) const;
 };
@@ -215,5 +218,8 @@ inline Symbol Language::symbolAt(int32_t index, std::string_view which) const {
 }
 
 } // namespace varnex
+
+// The token, lexer and parser modules join here, followed by the entry points' definitions,
+// so that whichever engine header comes first, Language is complete before they are read.
 
 #endif

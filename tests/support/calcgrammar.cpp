@@ -80,8 +80,14 @@ Grammar makeCalcGrammar() {
         Symbol("<Value>", SymbolType::NonTerminal, 13),
     };
     g.charSets = {
-        CharSet(U"\t\n\v\f\r \u00A0"), CharSet(U"-"), CharSet(U"("), CharSet(U")"),
-        CharSet(U"*"),                 CharSet(U"/"), CharSet(U"+"), CharSet(U"0123456789"),
+        CharSet(U"\t\n\v\f\r \u00A0"),
+        CharSet(U"-"),
+        CharSet(U"("),
+        CharSet(U")"),
+        CharSet(U"*"),
+        CharSet(U"/"),
+        CharSet(U"+"),
+        CharSet(U"0123456789"),
     };
     g.rules = {
         Rule(AddExp, {AddExp, Plus, MultExp}),
@@ -108,14 +114,14 @@ Grammar makeCalcGrammar() {
     const std::vector<LALRAction> operandStart = {shift(Minus, 1), shift(LParen, 2),
                                                   shift(Number, 3)};
     g.lalrStates = {
-        LALRState(concat(operandStart, {go(AddExp, 4), go(MultExp, 5), go(NegateExp, 6),
-                                        go(Value, 7)})),
+        LALRState(
+            concat(operandStart, {go(AddExp, 4), go(MultExp, 5), go(NegateExp, 6), go(Value, 7)})),
         LALRState({shift(LParen, 2), shift(Number, 3), go(Value, 8)}),
-        LALRState(concat(operandStart, {go(AddExp, 9), go(MultExp, 5), go(NegateExp, 6),
-                                        go(Value, 7)})),
+        LALRState(
+            concat(operandStart, {go(AddExp, 9), go(MultExp, 5), go(NegateExp, 6), go(Value, 7)})),
         LALRState(reduceOn(allLookAheads, 8)),
-        LALRState({LALRAction(Eof, LALRAction::Type::Accept, 0), shift(Minus, 10),
-                   shift(Plus, 11)}),
+        LALRState(
+            {LALRAction(Eof, LALRAction::Type::Accept, 0), shift(Minus, 10), shift(Plus, 11)}),
         LALRState(concat({shift(Times, 12), shift(Divide, 13)}, reduceOn(additiveLookAheads, 2))),
         LALRState(reduceOn(allLookAheads, 5)),
         LALRState(reduceOn(allLookAheads, 7)),
@@ -141,6 +147,8 @@ const Grammar& calcGrammar() {
     return grammar;
 }
 
-std::string calcCgtPath() { return std::string(KELLORN_SOURCE_DIR) + "/lang/calc.cgt"; }
+std::string calcCgtPath() {
+    return std::string(KELLORN_SOURCE_DIR) + "/lang/calc.cgt";
+}
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 //                                    made of the records' text forms
 #include "support/calcgrammar.h"
 #include "support/cgtwriter.h"
+#include "support/tempfile.h"
 
 #include "varnex/varnex.h"
 

@@ -2,12 +2,7 @@
 
 #include "kellorn/util/unicode.h"
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -29,28 +24,43 @@ std::string unitsz(std::u16string_view units) {
 
 int16_t narrow(int32_t value) {
     if (value < INT16_MIN || value > INT16_MAX)
-        throw std::out_of_range("table value " + std::to_string(value) + " needs more than 16 bits");
+        throw std::out_of_range("table value " + std::to_string(value) +
+                                " needs more than 16 bits");
     return static_cast<int16_t>(value);
 }
 
-Field entryType(char code) { return Field::byte(static_cast<uint8_t>(code)); }
+Field entryType(char code) {
+    return Field::byte(static_cast<uint8_t>(code));
+}
 
 } // namespace
 
-Field Field::empty() { return {'E', {}}; }
-Field Field::byte(uint8_t value) { return {'b', std::string(1, static_cast<char>(value))}; }
-Field Field::boolean(bool value) { return booleanByte(value ? 1 : 0); }
-Field Field::booleanByte(uint8_t value) { return {'B', std::string(1, static_cast<char>(value))}; }
+Field Field::empty() {
+    return {'E', {}};
+}
+Field Field::byte(uint8_t value) {
+    return {'b', std::string(1, static_cast<char>(value))};
+}
+Field Field::boolean(bool value) {
+    return booleanByte(value ? 1 : 0);
+}
+Field Field::booleanByte(uint8_t value) {
+    return {'B', std::string(1, static_cast<char>(value))};
+}
 Field Field::integer(int16_t value) {
     Field field{'I', {}};
     appendShort(field.value, value);
     return field;
 }
-Field Field::string(std::u16string_view units) { return {'S', unitsz(units)}; }
+Field Field::string(std::u16string_view units) {
+    return {'S', unitsz(units)};
+}
 Field Field::string(std::string_view utf8) {
     return string(kellorn::util::unicode::toUtf16(utf8));
 }
-Field Field::raw(uint8_t code, std::string value) { return {code, std::move(value)}; }
+Field Field::raw(uint8_t code, std::string value) {
+    return {code, std::move(value)};
+}
 
 CgtBytes& CgtBytes::header(std::u16string_view text) {
     _bytes += unitsz(text);
@@ -89,8 +99,12 @@ CgtBytes& CgtBytes::rawShort(int16_t value) {
 std::vector<Field> parametersRecord(std::string_view name, std::string_view ver,
                                     std::string_view author, std::string_view about,
                                     bool caseSensitive, int16_t startSymbolIndex) {
-    return {entryType('P'),          Field::string(name),  Field::string(ver),
-            Field::string(author),   Field::string(about), Field::boolean(caseSensitive),
+    return {entryType('P'),
+            Field::string(name),
+            Field::string(ver),
+            Field::string(author),
+            Field::string(about),
+            Field::boolean(caseSensitive),
             Field::integer(startSymbolIndex)};
 }
 
@@ -149,12 +163,11 @@ std::string writeCgt(const Grammar& grammar) {
     file.header();
     file.record(parametersRecord(grammar.name, grammar.ver, grammar.author, grammar.about,
                                  grammar.caseSensitive, narrow(grammar.startSymbolIndex)));
-    file.record(tableCountsRecord(
-        narrow(static_cast<int32_t>(grammar.symbols.size())),
-        narrow(static_cast<int32_t>(grammar.charSets.size())),
-        narrow(static_cast<int32_t>(grammar.rules.size())),
-        narrow(static_cast<int32_t>(grammar.dfaStates.size())),
-        narrow(static_cast<int32_t>(grammar.lalrStates.size()))));
+    file.record(tableCountsRecord(narrow(static_cast<int32_t>(grammar.symbols.size())),
+                                  narrow(static_cast<int32_t>(grammar.charSets.size())),
+                                  narrow(static_cast<int32_t>(grammar.rules.size())),
+                                  narrow(static_cast<int32_t>(grammar.dfaStates.size())),
+                                  narrow(static_cast<int32_t>(grammar.lalrStates.size()))));
     for (size_t i = 0; i < grammar.charSets.size(); ++i)
         file.record(charSetRecord(narrow(static_cast<int32_t>(i)), grammar.charSets[i].chars));
     for (size_t i = 0; i < grammar.symbols.size(); ++i) {
@@ -173,8 +186,8 @@ std::string writeCgt(const Grammar& grammar) {
         file.record(ruleRecord(narrow(static_cast<int32_t>(i)),
                                narrow(grammar.rules[i].symbolIndex), body));
     }
-    file.record(initialStatesRecord(narrow(grammar.initialDFAState),
-                                    narrow(grammar.initialLALRState)));
+    file.record(
+        initialStatesRecord(narrow(grammar.initialDFAState), narrow(grammar.initialLALRState)));
     for (size_t i = 0; i < grammar.dfaStates.size(); ++i) {
         const varnex::DFAState& state = grammar.dfaStates[i];
         std::vector<std::pair<int16_t, int16_t>> edges;
@@ -191,31 +204,6 @@ std::string writeCgt(const Grammar& grammar) {
         file.record(lalrStateRecord(narrow(static_cast<int32_t>(i)), actions));
     }
     return file.bytes();
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-std::string tempPath(std::string_view stem) {
-    static std::atomic<unsigned> counter{0};
-    const auto folder = std::filesystem::temp_directory_path();
-    return (folder / ("kellorn-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(counter++) + "-" + std::string(stem)))
-        .string();
 }
 
 } // namespace testsupport

@@ -90,11 +90,4 @@ struct Grammar {
 /// their angle brackets on the way. Values outside 16 bits raise std::out_of_range.
 std::string writeCgt(const Grammar& grammar);
 
-/// Writes bytes to a file, replacing it; raises std::runtime_error when that fails.
-void writeFile(const std::string& path, std::string_view bytes);
-std::string readFile(const std::string& path);
-
-/// A fresh file path in the system's temporary folder, unique within this run.
-std::string tempPath(std::string_view stem);
-
 } // namespace testsupport

@@ -1,16 +1,33 @@
 #include "kellorn/util/format.h"
 
+#include "kellorn/util/decimal.h"
 #include "kellorn/util/unicode.h"
 
-#include <cxxabi.h>
-#include <cstdio>
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdlib>
+#include <cxxabi.h>
 
 namespace kellorn::util {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+/// Widths, indexes and digit counts stop growing here: no pattern needs more, and a run of
+/// digits must neither wrap around nor ask for gigabytes of padding.
+constexpr size_t numberLimit = 1 << 16;
+
+/// Reads the decimal digits at `text[i]`, advancing `i`; saturates at numberLimit.
+size_t readNumber(std::string_view text, size_t& i) {
+    size_t number = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        number = std::min(number * 10 + static_cast<size_t>(text[i] - '0'), numberLimit);
+    return number;
+}
 
 /// Length of the longest prefix of `text` of at most `limit` bytes that does not split a
 /// UTF-8 sequence.
@@ -72,17 +89,29 @@ struct IntegerFormat {
 
 IntegerFormat parseIntegerFormat(std::string_view format) {
     IntegerFormat parsed;
-    parsed.letter = format.empty() ? 'd' : format[0];
-    for (size_t i = 1; i < format.size(); ++i) {
+    if (format.empty())
+        return parsed;
+    parsed.letter = format[0];
+    for (size_t i = 1; i < format.size();) {
         const char c = format[i];
-        if (isDigit(c))
-            parsed.minDigits = parsed.minDigits * 10 + static_cast<size_t>(c - '0');
-        else if (c == '#')
+        if (isDigit(c)) {
+            parsed.minDigits = readNumber(format, i);
+            continue;
+        }
+        if (c == '#')
             parsed.radixPrefix = true;
         else if (c == ' ' || c == '+')
             parsed.signChar = c;
+        ++i;
     }
     return parsed;
+}
+
+/// The first character of a format, whole even when it is not ASCII.
+std::string_view firstCharacter(std::string_view format) {
+    const auto lead = static_cast<unsigned char>(format[0]);
+    const size_t size = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return format.substr(0, size);
 }
 
 std::string digitsOf(uint64_t value, unsigned base, bool upper) {
@@ -132,11 +161,12 @@ std::string renderInteger(bool negative, uint64_t magnitude, uint64_t reduced, b
         prefix = "0X";
         break;
     default:
-        return std::string("{unknown format '") + f.letter + "'}";
+        return "{unknown format '" + std::string(firstCharacter(format)) + "'}";
     }
     // Only "d" keeps the sign; every other format shows the value reduced to its type's width.
     const bool keepSign = f.letter == 'd' && isSigned;
-    std::string digits = keepSign ? digitsOf(magnitude, base, upper) : digitsOf(reduced, base, upper);
+    std::string digits =
+        keepSign ? digitsOf(magnitude, base, upper) : digitsOf(reduced, base, upper);
     if (digits.size() < f.minDigits)
         digits.insert(0, f.minDigits - digits.size(), '0');
     std::string text;
@@ -153,8 +183,8 @@ std::string renderInteger(bool negative, uint64_t magnitude, uint64_t reduced, b
 
 std::string formatSigned(int64_t value, unsigned bits, std::string_view format) {
     const bool negative = value < 0;
-    const uint64_t magnitude =
-        negative ? static_cast<uint64_t>(0) - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    const uint64_t magnitude = negative ? static_cast<uint64_t>(0) - static_cast<uint64_t>(value)
+                                        : static_cast<uint64_t>(value);
     uint64_t reduced = static_cast<uint64_t>(value);
     if (bits < 64)
         reduced &= (uint64_t{1} << bits) - 1;
@@ -168,21 +198,136 @@ std::string formatUnsigned(uint64_t value, unsigned bits, std::string_view forma
     return renderInteger(false, value, reduced, false, format);
 }
 
-std::string formatReal(long double value, std::string_view format) {
-    // Provisional rendering: fixed notation with the requested decimals.
+namespace {
+
+struct RealFormat {
     int decimals = 2;
-    for (char c : format)
+    bool zeroFill = true;
+    bool scientific = false;
+    bool bitPattern = false;
+};
+
+RealFormat parseRealFormat(std::string_view format) {
+    RealFormat parsed;
+    for (size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
         if (isDigit(c)) {
-            decimals = c - '0';
-            break;
+            parsed.decimals = c - '0';
+            if (i + 1 < format.size() && isDigit(format[i + 1]))
+                parsed.decimals = parsed.decimals * 10 + (format[++i] - '0');
+        } else if (c == '.') {
+            parsed.zeroFill = false;
+        } else if (c == 'e' || c == 'E') {
+            parsed.scientific = true;
+        } else if (c == 'x' || c == 'X') {
+            parsed.bitPattern = true;
         }
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
-    return buffer;
+    }
+    return parsed;
 }
 
-std::string formatWide(std::u16string_view text) { return unicode::toUtf8(text); }
-std::string formatWide(std::u32string_view text) { return unicode::toUtf8(text); }
+/// At most this many significant digits are taken; later positions print as zeros.
+constexpr int maxRealDigits = 18;
+
+/// The first `count` digits of the expansion, rounded half away from zero by the digit after
+/// them. A carry out of the first digit gives a 1 and zeros and raises the exponent by one.
+std::string roundedDigits(const DecimalDigits& value, int count, int32_t& exponent) {
+    exponent = value.exponent;
+    if (count < 0)
+        return {}; // below half a unit of the last position shown
+    std::string digits = value.digits.substr(0, static_cast<size_t>(count));
+    digits.resize(static_cast<size_t>(count), '0');
+    const size_t next = static_cast<size_t>(count);
+    if (next >= value.digits.size() || value.digits[next] < '5')
+        return digits;
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return digits;
+        }
+        digits[i] = '0';
+    }
+    ++exponent;
+    return '1' + digits;
+}
+
+/// Decimal digits after the point: exactly `decimals` with the zero fill, otherwise without
+/// trailing zeros; empty when no point is to be written.
+std::string fractionText(std::string digits, int decimals, bool zeroFill) {
+    digits.resize(static_cast<size_t>(decimals), '0');
+    if (!zeroFill)
+        digits.erase(digits.find_last_not_of('0') + 1);
+    return digits;
+}
+
+std::string fixedText(const DecimalDigits& value, const RealFormat& f) {
+    int32_t exponent = 0;
+    const int wanted = std::min(value.exponent + f.decimals, maxRealDigits);
+    const std::string digits = roundedDigits(value, wanted, exponent);
+    std::string text;
+    std::string fraction;
+    if (exponent > 0) {
+        const auto integerDigits = static_cast<size_t>(exponent);
+        text = digits.substr(0, integerDigits);
+        text.resize(integerDigits, '0');
+        if (digits.size() > integerDigits)
+            fraction = digits.substr(integerDigits);
+    } else {
+        text = "0";
+        fraction = std::string(static_cast<size_t>(-exponent), '0') + digits;
+    }
+    fraction = fractionText(std::move(fraction), f.decimals, f.zeroFill);
+    if (!fraction.empty())
+        text += '.' + fraction;
+    return text;
+}
+
+std::string scientificText(const DecimalDigits& value, const RealFormat& f) {
+    int32_t exponent = 0;
+    std::string digits = roundedDigits(value, std::min(f.decimals + 1, maxRealDigits), exponent);
+    if (value.digits.empty())
+        exponent = 1; // zero shows as 0.00e+00
+    std::string text(1, digits[0]);
+    const std::string fraction = fractionText(digits.substr(1), f.decimals, f.zeroFill);
+    if (!fraction.empty())
+        text += '.' + fraction;
+    const int32_t shown = exponent - 1;
+    const std::string magnitude = std::to_string(shown < 0 ? -static_cast<int64_t>(shown) : shown);
+    text += shown < 0 ? "e-" : "e+";
+    if (magnitude.size() < 2)
+        text += '0';
+    return text + magnitude;
+}
+
+} // namespace
+
+std::string formatReal(long double value, std::string_view format) {
+    const RealFormat f = parseRealFormat(format);
+    if (f.bitPattern) {
+        const auto bits = std::bit_cast<uint64_t>(static_cast<double>(value));
+        return formatUnsigned(bits, 64, "x#");
+    }
+    std::string text = std::signbit(value) ? "-" : "";
+    if (std::isnan(value))
+        return text + "nan";
+    if (std::isinf(value))
+        return text + "inf";
+    const long double magnitude = std::fabs(value);
+    // The notation follows the truncated logarithm; zero counts as exponent 1.
+    const long double logarithm = magnitude == 0 ? 1 : std::trunc(std::log10(magnitude));
+    const bool scientific = f.scientific || logarithm >= 10 || logarithm <= -10;
+    const DecimalDigits digits = exactDecimal(magnitude);
+    if (scientific)
+        return text + scientificText(digits, f);
+    return text + fixedText(digits, f);
+}
+
+std::string formatWide(std::u16string_view text) {
+    return unicode::toUtf8(text);
+}
+std::string formatWide(std::u32string_view text) {
+    return unicode::toUtf8(text);
+}
 
 std::string typeName(const std::type_info& type) {
     int status = 0;
@@ -208,17 +353,8 @@ void _sformatTo(std::string& out, std::string_view pattern, std::span<const Form
             ++i;
             continue;
         }
-        // index
-        size_t index = next;
-        bool hasIndex = false;
-        size_t parsedIndex = 0;
-        while (i < pattern.size() && isDigit(pattern[i])) {
-            hasIndex = true;
-            parsedIndex = parsedIndex * 10 + static_cast<size_t>(pattern[i] - '0');
-            ++i;
-        }
-        if (hasIndex)
-            index = parsedIndex;
+        const bool hasIndex = i < pattern.size() && isDigit(pattern[i]);
+        const size_t index = hasIndex ? readNumber(pattern, i) : next;
         while (i < pattern.size() && pattern[i] == ' ')
             ++i;
         FormatSpec spec;
@@ -231,10 +367,7 @@ void _sformatTo(std::string& out, std::string_view pattern, std::span<const Form
                 spec.left = true;
                 ++i;
             }
-            while (i < pattern.size() && isDigit(pattern[i])) {
-                spec.width = spec.width * 10 + static_cast<size_t>(pattern[i] - '0');
-                ++i;
-            }
+            spec.width = readNumber(pattern, i);
             while (i < pattern.size() && pattern[i] == ' ')
                 ++i;
         }

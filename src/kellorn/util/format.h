@@ -6,6 +6,7 @@
 // pointers ("{null}" when empty), exceptions (their message) and lists of any of these.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <exception>
@@ -26,8 +27,8 @@ struct FormatSpec {
     enum class Align { None, Pad, Crop };
     std::string_view format; ///< text after ":" (empty when absent)
     Align align = Align::None;
-    bool left = false;  ///< "-" before the width
-    size_t width = 0;   ///< in UTF-8 code units
+    bool left = false; ///< "-" before the width
+    size_t width = 0;  ///< in UTF-8 code units
 };
 
 /// One value handed to the formatter, with the function that renders its kind.
@@ -37,7 +38,7 @@ struct FormatArg {
     Render render = nullptr;
 };
 
-/// Appends `text` aligned as the spec asks (pad never shortens; crop never splits UTF-8).
+/// Appends `text` aligned as the placeholder asks (pad never shortens; crop never splits UTF-8).
 void appendAligned(std::string& out, std::string_view text, const FormatSpec& spec);
 
 /// Integer rendering with a format such as "d", "X", "x8", "#b".
@@ -53,10 +54,10 @@ std::string typeName(const std::type_info& type);
 
 namespace detail {
 
-template <typename T> struct IsVector : std::false_type {};
-template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
-template <typename T> struct IsSpan : std::false_type {};
-template <typename T, size_t N> struct IsSpan<std::span<T, N>> : std::true_type {};
+template <typename T> struct IsList : std::false_type {};
+template <typename T, typename A> struct IsList<std::vector<T, A>> : std::true_type {};
+template <typename T, size_t N> struct IsList<std::span<T, N>> : std::true_type {};
+template <typename T, size_t N> struct IsList<std::array<T, N>> : std::true_type {};
 template <typename T> struct IsMap : std::false_type {};
 template <typename K, typename V, typename C, typename A>
 struct IsMap<std::map<K, V, C, A>> : std::true_type {};
@@ -70,33 +71,42 @@ concept HasToString = requires(const T& value) {
     { value.toString() } -> std::convertible_to<std::string>;
 };
 
+template <typename T, typename... Units>
+concept ArrayOf = std::is_array_v<T> &&
+    (std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, Units> || ...);
+template <typename T, typename Unit>
+concept TextOf =
+    std::is_same_v<T, std::basic_string<Unit>> || std::is_same_v<T, std::basic_string_view<Unit>> ||
+    std::is_same_v<T, const Unit*> || std::is_same_v<T, Unit*> || ArrayOf<T, Unit>;
 template <typename T>
-concept CharArray = std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
+concept Text8 = TextOf<T, char> || TextOf<T, char8_t>;
 template <typename T>
-concept Text8 = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
-                std::is_same_v<T, const char*> || std::is_same_v<T, char*> || CharArray<T>;
+concept Text16 = TextOf<T, char16_t>;
 template <typename T>
-concept Text16 = std::is_same_v<T, std::u16string> || std::is_same_v<T, std::u16string_view> ||
-                 std::is_same_v<T, const char16_t*>;
-template <typename T>
-concept Text32 = std::is_same_v<T, std::u32string> || std::is_same_v<T, std::u32string_view> ||
-                 std::is_same_v<T, const char32_t*>;
-template <typename T>
-concept Character = std::is_same_v<T, char> || std::is_same_v<T, char8_t> ||
-                    std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t> ||
-                    std::is_same_v<T, wchar_t>;
+concept Text32 = TextOf<T, char32_t>;
 
-template <typename T> void render(const void* value, const FormatSpec& spec, std::string& out);
+/// A text of any width as a view; a literal ends at its first NUL.
+template <typename T> auto textView(const T& text) {
+    if constexpr (std::is_array_v<T> || std::is_pointer_v<T>) {
+        using Unit = std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>;
+        const Unit* units = text;
+        return std::basic_string_view<Unit>(units);
+    } else {
+        return std::basic_string_view<typename T::value_type>(text);
+    }
+}
+
+template <typename T> void appendValue(const T& value, const FormatSpec& spec, std::string& out);
 
 /// Text of an object reached through a pointer: its toString, an exception's message, or its
 /// class name.
 template <typename T> std::string objectText(const T* object) {
     if (object == nullptr)
         return "{null}";
-    if constexpr (HasToString<T>)
+    if constexpr (std::is_base_of_v<std::exception, T>)
+        return object->what(); // the message alone, whatever else the class can say
+    else if constexpr (HasToString<T>)
         return object->toString();
-    else if constexpr (std::is_base_of_v<std::exception, T>)
-        return object->what();
     else if constexpr (std::is_polymorphic_v<T>)
         return typeName(typeid(*object));
     else
@@ -105,15 +115,15 @@ template <typename T> std::string objectText(const T* object) {
 
 /// Text of one value that is not a list.
 template <typename T> std::string valueText(const T& value, std::string_view format) {
+    if constexpr (std::is_pointer_v<T> && (Text8<T> || Text16<T> || Text32<T>)) {
+        if (value == nullptr)
+            return "{null}";
+    }
     if constexpr (Text8<T>) {
-        if constexpr (std::is_pointer_v<T>)
-            return value ? std::string(value) : std::string("{null}");
-        else if constexpr (CharArray<T>)
-            return std::string(std::string_view(value)); // a literal: up to its NUL
-        else
-            return std::string(value);
+        const auto view = textView(value);
+        return std::string(reinterpret_cast<const char*>(view.data()), view.size());
     } else if constexpr (Text16<T> || Text32<T>) {
-        return formatWide(value);
+        return formatWide(textView(value));
     } else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, char8_t>) {
         return std::string(1, static_cast<char>(value));
     } else if constexpr (std::is_same_v<T, char16_t>) {
@@ -131,14 +141,16 @@ template <typename T> std::string valueText(const T& value, std::string_view for
         return formatReal(static_cast<long double>(value), format);
     } else if constexpr (std::is_enum_v<T>) {
         return valueText(static_cast<std::underlying_type_t<T>>(value), format);
-    } else if constexpr (HasToString<T>) {
-        return value.toString();
-    } else if constexpr (std::is_base_of_v<std::exception, T>) {
-        return value.what();
+    } else if constexpr (std::is_base_of_v<std::exception, T> || HasToString<T> ||
+                         std::is_polymorphic_v<T>) {
+        return objectText(&value); // a record, or an object handed over by reference
     } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
         return "{null}";
     } else if constexpr (IsSharedPtr<T>::value) {
-        return objectText(value.get());
+        if constexpr (std::is_class_v<typename T::element_type>)
+            return objectText(value.get());
+        else
+            return valueText(value.get(), format);
     } else if constexpr (std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>) {
         return objectText(value);
     } else if constexpr (std::is_pointer_v<T>) {
@@ -151,7 +163,9 @@ template <typename T> std::string valueText(const T& value, std::string_view for
             if (!first)
                 text += ", ";
             first = false;
-            text += valueText(key, {}) + " => " + valueText(item, {});
+            appendValue(key, FormatSpec{}, text);
+            text += " => ";
+            appendValue(item, FormatSpec{}, text);
         }
         return text + "}";
     } else {
@@ -159,28 +173,26 @@ template <typename T> std::string valueText(const T& value, std::string_view for
     }
 }
 
-template <typename T> void render(const void* value, const FormatSpec& spec, std::string& out) {
-    const T& typed = *static_cast<const T*>(value);
-    if constexpr ((IsVector<T>::value || IsSpan<T>::value) && !Text8<T>) {
-        // Alignment applies to each element; brackets and separators are not padded.
+/// Appends one value aligned by the spec; a list aligns each element, not its brackets.
+template <typename T> void appendValue(const T& value, const FormatSpec& spec, std::string& out) {
+    if constexpr (IsList<T>::value ||
+                  (std::is_array_v<T> && !Text8<T> && !Text16<T> && !Text32<T>)) {
         out += '[';
         bool first = true;
-        for (const auto& element : typed) {
+        for (const auto& element : value) {
             if (!first)
                 out += ", ";
             first = false;
-            using Element = std::remove_cvref_t<decltype(element)>;
-            if constexpr (std::is_same_v<Element, bool>) {
-                const bool flag = element;
-                render<bool>(&flag, spec, out);
-            } else {
-                render<Element>(&element, spec, out);
-            }
+            appendValue<std::remove_cvref_t<decltype(element)>>(element, spec, out);
         }
         out += ']';
     } else {
-        appendAligned(out, valueText(typed, spec.format), spec);
+        appendAligned(out, valueText(value, spec.format), spec);
     }
+}
+
+template <typename T> void render(const void* value, const FormatSpec& spec, std::string& out) {
+    appendValue(*static_cast<const T*>(value), spec, out);
 }
 
 } // namespace detail

@@ -43,7 +43,12 @@ concept ListLike = std::ranges::sized_range<T> && !AssocMap<T> && !ByteText<T>;
 template <typename List> using ElementOf = std::ranges::range_value_t<List>;
 
 /// Result type of a callable with a fixed signature (function, pointer, non-generic lambda).
-template <typename F> struct CallResult : CallResult<decltype(&F::operator())> {};
+template <typename F> struct CallResult {};
+template <typename F>
+requires requires {
+    &F::operator();
+}
+struct CallResult<F> : CallResult<decltype(&F::operator())> {};
 template <typename R, typename... A> struct CallResult<R (*)(A...)> { using type = R; };
 template <typename R, typename... A> struct CallResult<R(A...)> { using type = R; };
 template <typename C, typename R, typename... A> struct CallResult<R (C::*)(A...)> {
@@ -62,7 +67,12 @@ template <typename C, typename R, typename... A> struct CallResult<R (C::*)(A...
 /// The given result type, or else the operation's own.
 template <typename R, typename Op> struct FoldResult { using type = R; };
 template <typename Op> struct FoldResult<void, Op> {
-    using type = std::remove_cvref_t<typename CallResult<std::remove_cvref_t<Op>>::type>;
+    using Signature = CallResult<std::remove_cvref_t<Op>>;
+    static_assert(
+        requires { typename Signature::type; },
+        "reduceTo cannot tell the result type of a generic operation: name it, as in "
+        "reduceTo<std::string>(list, op)");
+    using type = std::remove_cvref_t<typename Signature::type>;
 };
 
 } // namespace detail

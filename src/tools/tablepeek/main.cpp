@@ -46,11 +46,11 @@ std::string countSuffix(size_t count) {
 }
 
 std::string ruleText(const Rule& rule, const std::vector<Symbol>& symbols) {
-    return kellorn::util::reduceTo(
-        rule.subSymbolIndicies, at(symbols, rule.symbolIndex, "symbol").name + " ::=",
-        [&](const std::string& text, int32_t index) {
-            return text + " " + at(symbols, index, "symbol").name;
-        });
+    return kellorn::util::reduceTo(rule.subSymbolIndicies,
+                                   at(symbols, rule.symbolIndex, "symbol").name + " ::=",
+                                   [&](const std::string& text, int32_t index) {
+                                       return text + " " + at(symbols, index, "symbol").name;
+                                   });
 }
 
 std::string actionDetail(const LALRAction& action, const std::vector<Rule>& rules,
@@ -67,8 +67,8 @@ std::string actionDetail(const LALRAction& action, const std::vector<Rule>& rule
     case LALRAction::Type::Accept:
         return sformat(" (Unused Index #{})", action.target);
     }
-    throw kellorn::util::Exception(sformat("Internal Error: Unexpected action type #{}",
-                                           static_cast<int32_t>(action.type)));
+    throw kellorn::util::Exception(
+        sformat("Internal Error: Unexpected action type #{}", static_cast<int32_t>(action.type)));
 }
 
 // Each line is built whole before it is written, so a failure never leaves half a line.
@@ -146,4 +146,6 @@ int run(const std::vector<std::string>& args) {
 
 } // namespace tools::tablepeek
 
-int main(int argc, char** argv) { return kellorn::util::runProgram(argc, argv, tools::tablepeek::run); }
+int main(int argc, char** argv) {
+    return kellorn::util::runProgram(argc, argv, tools::tablepeek::run);
+}

@@ -1,0 +1,129 @@
+// varnex_bench: lexing and parsing speed and tree memory of the engine, side by side with a
+// flex+bison parser of the same calculator grammar.
+#include "engine_rows.h"
+#include "inputs.h"
+#include "memory.h"
+#include "peer/peer.h"
+#include "table.h"
+#include "timing.h"
+
+#include "kellorn/util/entry.h"
+#include "kellorn/util/exception.h"
+#include "kellorn/util/writer.h"
+
+#include <sstream>
+
+namespace bench {
+
+namespace {
+
+using kellorn::util::out;
+
+constexpr size_t repetitions = 7;
+constexpr const char* memoryChildSwitch = "--memory-child";
+
+std::optional<Measured> measurePeerParsing(const std::string& text) {
+    return timeOnce([&] { return peer::parse(text); },
+                    [](const peer::Tree& tree) { return tree.nodeCount; });
+}
+
+/// Builds one full tree with the parser the memory child is named after.
+std::optional<Measured> buildTree(std::string_view parser, EngineRows& engine,
+                                  const std::string& text) {
+    if (parser == "peer")
+        return measurePeerParsing(text);
+    if (parser == "loaded")
+        return engine.measureLoadedParsing(text);
+    throw kellorn::util::IllegalArgumentException("unknown parser: " + std::string(parser));
+}
+
+/// The child's side: one tree in a fresh process, so that no memory freed by earlier runs
+/// hides the growth. Writes "<peak growth in bytes> <nodes>", or "n/a".
+int memoryChild(const std::vector<std::string>& args) {
+    const std::string& parser = args[2];
+    EngineRows engine(args[4]);
+    // A tiny tree first brings in the language and whatever a parser sets up once.
+    if (!buildTree(parser, engine, "0")) {
+        out().write("n/a");
+        return 0;
+    }
+    const std::string text = makeCalcInput(std::stoull(args[3]));
+    // The text is made in place, so the peak so far is the resident set itself; the growth
+    // up to the new peak is the run's alone.
+    const uint64_t before = statusBytes("VmRSS");
+    const std::optional<Measured> built = buildTree(parser, engine, text);
+    const uint64_t peak = statusBytes("VmHWM");
+    out().format("{} {}", peak > before ? peak - before : 0, built ? built->count : 0);
+    return 0;
+}
+
+std::optional<MemoryUse> measureMemory(const std::string& parser, size_t bytes,
+                                       const std::string& cgtPath) {
+    const std::string program = ownProgram();
+    const std::optional<std::string> output =
+        runChild(program, {program, memoryChildSwitch, parser, std::to_string(bytes), cgtPath});
+    if (!output)
+        throw kellorn::util::Exception("the memory measurement of " + parser + " failed");
+    std::istringstream figures(*output);
+    MemoryUse use;
+    if (!(figures >> use.peakGrowthBytes >> use.nodes))
+        return std::nullopt;
+    return use;
+}
+
+/// Every parser must build the same tree, or the figures compare different work.
+void checkSameTree(const SizeFigures& size, const std::optional<Measured>& run,
+                   std::string_view name) {
+    if (run && run->count != size.treeNodes)
+        throw kellorn::util::Exception(
+            kellorn::util::sformat("the {} tree of the {}-byte input has {} nodes, the peer's {}",
+                                   name, size.bytes, run->count, size.treeNodes));
+}
+
+int runBenchmark(const std::string& cgtPath) {
+    EngineRows engine(cgtPath);
+    Figures figures;
+    figures.buildType = VARNEX_BENCH_BUILD_TYPE;
+    figures.cgtPath = cgtPath;
+    figures.repetitions = repetitions;
+    figures.loading = medianOf(repetitions, [&] { return engine.measureLoading(); });
+    for (size_t i = 0; i < inputSizes.size(); ++i) {
+        SizeFigures& size = figures.sizes[i];
+        size.bytes = inputSizes[i];
+        const std::string text = makeCalcInput(size.bytes);
+        size.peerParsing = medianOf(repetitions, [&] { return measurePeerParsing(text); });
+        size.treeNodes = size.peerParsing ? size.peerParsing->count : 0;
+        size.loadedLexing = medianOf(repetitions, [&] { return engine.measureLoadedLexing(text); });
+        size.loadedParsing =
+            medianOf(repetitions, [&] { return engine.measureLoadedParsing(text); });
+        size.staticParsing =
+            medianOf(repetitions, [&] { return engine.measureStaticParsing(text); });
+        checkSameTree(size, size.loadedParsing, "loaded language's");
+        checkSameTree(size, size.staticParsing, "static language's");
+        size.loadedMemory = measureMemory("loaded", size.bytes, cgtPath);
+        size.peerMemory = measureMemory("peer", size.bytes, cgtPath);
+    }
+    for (const std::string& line : formatTable(figures))
+        out().formatln("{}", line);
+    return 0;
+}
+
+int benchMain(const std::vector<std::string>& args) {
+    if (args.size() == 5 && args[1] == memoryChildSwitch)
+        return memoryChild(args);
+    if (args.size() > 2 || (args.size() == 2 && args[1].starts_with("-"))) {
+        out().formatln("usage: varnex_bench [table-file]");
+        out().formatln("  table-file  the calculator grammar's table (default {})",
+                       VARNEX_BENCH_SOURCE_DIR "/lang/calc.cgt");
+        return 1;
+    }
+    return runBenchmark(args.size() == 2 ? args[1] : VARNEX_BENCH_SOURCE_DIR "/lang/calc.cgt");
+}
+
+} // namespace
+
+} // namespace bench
+
+int main(int argc, char** argv) {
+    return kellorn::util::runProgram(argc, argv, bench::benchMain);
+}

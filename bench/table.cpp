@@ -1,0 +1,135 @@
+#include "table.h"
+
+#include "inputs.h"
+#include "kellorn/util/format.h"
+
+#include <functional>
+
+namespace bench {
+
+namespace {
+
+using kellorn::util::sformat;
+
+using Figure = std::optional<double>;
+using PerSize = std::function<Figure(const SizeFigures&)>;
+using Run = std::optional<Measured> SizeFigures::*;
+
+std::string fixed(const Figure& value, int decimals) {
+    if (!value)
+        return "n/a";
+    return sformat(sformat("{{:d{}}", decimals), *value);
+}
+
+std::string line(std::string_view label, const std::array<std::string, 4>& cells,
+                 const std::string& last = "") {
+    std::string text = sformat("{,-36}{,10}{,10}{,10}{,10}{,12}", label, cells[0], cells[1],
+                               cells[2], cells[3], last);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+Figure ratio(const Figure& numerator, const Figure& denominator) {
+    if (!numerator || !denominator || *denominator == 0)
+        return std::nullopt;
+    return *numerator / *denominator;
+}
+
+/// MB/s of one row at one size.
+Figure throughput(const SizeFigures& size, Run run) {
+    const std::optional<Measured>& measured = size.*run;
+    if (!measured || measured->seconds <= 0)
+        return std::nullopt;
+    return static_cast<double>(size.bytes) / bytesPerMB / measured->seconds;
+}
+
+/// Time per MB at the largest size over time per MB at the smallest.
+Figure scaling(const Figures& figures, Run run) {
+    return ratio(throughput(figures.sizes.front(), run), throughput(figures.sizes.back(), run));
+}
+
+std::string row(std::string_view label, const Figures& figures, const PerSize& figure, int decimals,
+                const std::string& last = "") {
+    std::array<std::string, 4> cells;
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = fixed(figure(figures.sizes[i]), decimals);
+    return line(label, cells, last);
+}
+
+std::string throughputRow(std::string_view label, const Figures& figures, Run run) {
+    return row(
+        label, figures, [run](const SizeFigures& size) { return throughput(size, run); }, 1,
+        fixed(scaling(figures, run), 2));
+}
+
+std::string ratioRow(std::string_view label, const Figures& figures, Run numerator,
+                     Run denominator) {
+    return row(
+        label, figures,
+        [=](const SizeFigures& size) {
+            return ratio(throughput(size, numerator), throughput(size, denominator));
+        },
+        2);
+}
+
+std::string memoryRow(std::string_view label, const Figures& figures,
+                      std::optional<MemoryUse> SizeFigures::*memory) {
+    return row(
+        label, figures,
+        [memory](const SizeFigures& size) -> Figure {
+            if (!(size.*memory))
+                return std::nullopt;
+            return (size.*memory)->bytesPerNode();
+        },
+        1);
+}
+
+Figure tokensPerSecond(const SizeFigures& size) {
+    const std::optional<Measured>& run = size.loadedLexing;
+    if (!run || run->seconds <= 0)
+        return std::nullopt;
+    return static_cast<double>(run->count) / 1e6 / run->seconds;
+}
+
+} // namespace
+
+std::vector<std::string> formatTable(const Figures& figures) {
+    Figure loadMicros;
+    if (figures.loading)
+        loadMicros = figures.loading->seconds * 1e6;
+    return {
+        sformat("varnex benchmark, calculator grammar: {} build, median of {} runs, "
+                "1 MB = 2^20 bytes",
+                figures.buildType, figures.repetitions),
+        sformat("table file: {}", figures.cgtPath),
+        "",
+        line("", {"0.5 MB", "1 MB", "2 MB", "4 MB"}, "4MB/0.5MB"),
+        row(
+            "input bytes", figures,
+            [](const SizeFigures& size) { return static_cast<double>(size.bytes); }, 0),
+        row(
+            "tree nodes", figures,
+            [](const SizeFigures& size) { return static_cast<double>(size.treeNodes); }, 0),
+        line("1 load calc.cgt (us)", {fixed(loadMicros, 0), "", "", ""}),
+        throughputRow("2 lex, loaded (MB/s)", figures, &SizeFigures::loadedLexing),
+        row("  lex, loaded (M tokens/s)", figures, tokensPerSecond, 2),
+        throughputRow("3 lex+parse, loaded (MB/s)", figures, &SizeFigures::loadedParsing),
+        throughputRow("4 lex+parse, static (MB/s)", figures, &SizeFigures::staticParsing),
+        throughputRow("5 lex+parse, flex+bison (MB/s)", figures, &SizeFigures::peerParsing),
+        memoryRow("6 peak bytes/node, loaded", figures, &SizeFigures::loadedMemory),
+        memoryRow("  peak bytes/node, flex+bison", figures, &SizeFigures::peerMemory),
+        "lex+parse throughput ratios",
+        ratioRow("  loaded / flex+bison", figures, &SizeFigures::loadedParsing,
+                 &SizeFigures::peerParsing),
+        ratioRow("  static / flex+bison", figures, &SizeFigures::staticParsing,
+                 &SizeFigures::peerParsing),
+        ratioRow("  static / loaded", figures, &SizeFigures::staticParsing,
+                 &SizeFigures::loadedParsing),
+        "",
+        "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB",
+        "targets: scaling <= 1.25, static / loaded >= 1, loaded / flex+bison >= 0.25,",
+        "         loaded <= 300 peak bytes per node",
+    };
+}
+
+} // namespace bench

@@ -1,0 +1,37 @@
+// The benchmark's one table of figures.
+#pragma once
+
+#include "memory.h"
+#include "timing.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+/// The figures of one input size; an empty figure prints as "n/a".
+struct SizeFigures {
+    size_t bytes = 0;
+    uint64_t treeNodes = 0; ///< of the peer's tree, the same for every parser
+    std::optional<Measured> loadedLexing;
+    std::optional<Measured> loadedParsing;
+    std::optional<Measured> staticParsing;
+    std::optional<Measured> peerParsing;
+    std::optional<MemoryUse> loadedMemory;
+    std::optional<MemoryUse> peerMemory;
+};
+
+struct Figures {
+    std::string buildType;
+    std::string cgtPath;
+    size_t repetitions = 0;
+    std::optional<Measured> loading;
+    std::array<SizeFigures, 4> sizes;
+};
+
+/// The lines of the table, without line ends.
+std::vector<std::string> formatTable(const Figures& figures);
+
+} // namespace bench

@@ -1,0 +1,66 @@
+#include "table.h"
+
+#include "inputs.h"
+
+#include <gtest/gtest.h>
+
+namespace bench {
+namespace {
+
+/// A run that reaches `megabytesPerSecond` on `bytes`.
+Measured runAt(double megabytesPerSecond, size_t bytes, uint64_t count = 0) {
+    return Measured{static_cast<double>(bytes) / bytesPerMB / megabytesPerSecond, count};
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST(TableTest, FiguresRatiosAndScaling) {
+    Figures figures;
+    figures.buildType = "Release";
+    figures.cgtPath = "lang/calc.cgt";
+    figures.repetitions = 7;
+    figures.loading = Measured{0.000125, 0};
+    const double peer[] = {8, 8, 6, 4};
+    for (size_t i = 0; i < 4; ++i) {
+        SizeFigures& size = figures.sizes[i];
+        size.bytes = inputSizes[i];
+        size.treeNodes = 1000 * (i + 1);
+        size.peerParsing = runAt(peer[i], size.bytes);
+        size.loadedLexing = runAt(20, size.bytes, 500000 * (i + 1));
+        size.loadedParsing = runAt(2, size.bytes);
+        size.peerMemory = MemoryUse{101 * size.treeNodes, size.treeNodes};
+    }
+    // The static language and the loaded language's memory are still missing.
+    EXPECT_EQ(
+        joined(formatTable(figures)),
+        "varnex benchmark, calculator grammar: Release build, median of 7 runs, 1 MB = 2^20 bytes\n"
+        "table file: lang/calc.cgt\n"
+        "\n"
+        "                                        0.5 MB      1 MB      2 MB      4 MB   4MB/0.5MB\n"
+        "input bytes                             524288   1048576   2097152   4194304\n"
+        "tree nodes                                1000      2000      3000      4000\n"
+        "1 load calc.cgt (us)                       125\n"
+        "2 lex, loaded (MB/s)                      20.0      20.0      20.0      20.0        1.00\n"
+        "  lex, loaded (M tokens/s)               20.00     20.00     15.00     10.00\n"
+        "3 lex+parse, loaded (MB/s)                 2.0       2.0       2.0       2.0        1.00\n"
+        "4 lex+parse, static (MB/s)                 n/a       n/a       n/a       n/a         n/a\n"
+        "5 lex+parse, flex+bison (MB/s)             8.0       8.0       6.0       4.0        2.00\n"
+        "6 peak bytes/node, loaded                  n/a       n/a       n/a       n/a\n"
+        "  peak bytes/node, flex+bison            101.0     101.0     101.0     101.0\n"
+        "lex+parse throughput ratios\n"
+        "  loaded / flex+bison                     0.25      0.25      0.33      0.50\n"
+        "  static / flex+bison                      n/a       n/a       n/a       n/a\n"
+        "  static / loaded                          n/a       n/a       n/a       n/a\n"
+        "\n"
+        "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB\n"
+        "targets: scaling <= 1.25, static / loaded >= 1, loaded / flex+bison >= 0.25,\n"
+        "         loaded <= 300 peak bytes per node\n");
+}
+
+} // namespace
+} // namespace bench

@@ -1,0 +1,19 @@
+// Runs a real program of the build, as a user would, and collects what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProgramRun {
+    std::string output; ///< standard output, byte for byte
+    std::string errors; ///< standard error (where the sanitizers report)
+    int exitCode = -1;  ///< -1 when the program did not exit normally (a signal, an abort)
+};
+
+/// Runs `program` from the bin folder with the arguments, `input` on its standard input.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input = {});
+
+} // namespace testsupport

@@ -1,0 +1,164 @@
+#include "varnex/lang.h"
+
+#include "varnex/varnex.h"
+
+#include "support/calcgrammar.h"
+#include "support/cgtwriter.h"
+#include "support/tempfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace varnex;
+
+/// A language filled in code, as a generated language fills itself.
+class BuiltLanguage : public Language {
+public:
+    BuiltLanguage() = default;
+    BuiltLanguage(std::vector<Symbol> symbols, std::vector<Rule> rules) {
+        for (const Symbol& symbol : symbols)
+            symbolLookup[symbol.name].push_back(symbol);
+        symbolTable(std::move(symbols));
+        ruleTable(std::move(rules));
+    }
+    void eofIndex(int32_t index) { eofSymbolIndex(index); }
+};
+
+std::shared_ptr<Language> calc() {
+    return Varnex::loadCGT(testsupport::calcCgtPath());
+}
+
+std::string failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const kellorn::util::Exception& e) {
+        EXPECT_EQ(e.className(), "kellorn::util::Exception");
+        return e.message();
+    }
+    return "no failure";
+}
+
+TEST(Language, LoadedFromAFile) {
+    const auto language = calc();
+    EXPECT_EQ(language->filename(), testsupport::calcCgtPath());
+    EXPECT_EQ(language->name(), "Calc");
+    EXPECT_EQ(language->ver(), "0.01");
+    EXPECT_EQ(language->about(), "Basic Calculator Grammar");
+    EXPECT_EQ(language->startSymbolIndex(), 10);
+    EXPECT_EQ(language->eofSymbol(), Symbol("EOF", SymbolType::Eof, 0));
+    EXPECT_EQ(language->errorSymbol(), Symbol("Error", SymbolType::Error, 1));
+    EXPECT_EQ(language->symbolTable(), testsupport::calcGrammar().symbols);
+    EXPECT_EQ(language->lalrTable(), testsupport::calcGrammar().lalrStates);
+    EXPECT_FALSE(language->lexer);
+    EXPECT_FALSE(language->parser);
+
+    std::vector<std::string> names = language->uniqueSymbolNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"(", ")", "*", "+", "-", "/", "<Add Exp>",
+                                               "<Mult Exp>", "<Negate Exp>", "<Value>", "EOF",
+                                               "Error", "Number", "Whitespace"}));
+}
+
+TEST(Language, TablesAreHandedOutAsCopies) {
+    const auto language = calc();
+    std::vector<Symbol> symbols = language->symbolTable();
+    symbols[0].name = "changed";
+    symbols.pop_back();
+    std::vector<LALRState> states = language->lalrTable();
+    states[0].actions.clear();
+    EXPECT_EQ(language->symbolTable(), testsupport::calcGrammar().symbols);
+    EXPECT_EQ(language->lalrTable(), testsupport::calcGrammar().lalrStates);
+}
+
+TEST(Language, SymbolLookUps) {
+    const auto language = calc();
+    EXPECT_EQ(language->symbolsByName("<Add Exp>"),
+              std::vector<Symbol>{Symbol("<Add Exp>", SymbolType::NonTerminal, 10)});
+    for (const char* absent : {"Add Exp", "", "number"}) {
+        EXPECT_TRUE(language->symbolsByName(absent).empty()) << absent;
+        EXPECT_FALSE(language->isSymbolNameValid(absent));
+        EXPECT_EQ(language->symbolTypesStrByName(absent), "");
+    }
+    EXPECT_TRUE(language->isSymbolNameValid("Number"));
+    EXPECT_FALSE(language->isSymbolNameAmbiguous("Number"));
+}
+
+TEST(Language, RuleIdOf) {
+    const auto language = calc();
+    EXPECT_EQ(language->ruleIdOf("<Add Exp>", {"<Add Exp>", "+", "<Mult Exp>"}), 0);
+    EXPECT_EQ(language->ruleIdOf("<Add Exp>", {"<Mult Exp>"}), 2);
+    EXPECT_EQ(language->ruleIdOf("<Value>", {"(", "<Add Exp>", ")"}), 9);
+    const struct {
+        const char* head;
+        std::vector<std::string> body;
+        const char* message;
+    } failures[] = {
+        {"<Value>", {"Number", "Number"}, "Rule does not exist: <Value> ::= [Number, Number]"},
+        {"<Value>", {"x"}, "Rule does not exist: <Value> ::= [x]"},
+        {"<Nothing>", {"Number"}, "Rule does not exist: <Nothing> ::= [Number]"},
+        {"<Value>", {}, "Rule does not exist: <Value> ::= []"},
+    };
+    for (const auto& f : failures)
+        EXPECT_EQ(failureOf([&] { language->ruleIdOf(f.head, f.body); }), f.message);
+}
+
+TEST(Language, SharedNamesAreAmbiguous) {
+    const auto language = std::make_shared<BuiltLanguage>(
+        std::vector<Symbol>{Symbol("+", SymbolType::Terminal, 0),
+                            Symbol("+", SymbolType::CommentLine, 1),
+                            Symbol("<Opt>", SymbolType::NonTerminal, 2)},
+        std::vector<Rule>{Rule(2, {0}), Rule(2, {})});
+    EXPECT_TRUE(language->isSymbolNameAmbiguous("+"));
+    EXPECT_EQ(language->symbolTypesByName("+"),
+              (std::vector<SymbolType>{SymbolType::Terminal, SymbolType::CommentLine}));
+    EXPECT_EQ(language->symbolTypesStrByName("+"), "Terminal, CommentLine");
+    EXPECT_EQ(failureOf([&] { language->ruleIdOf("<Opt>", {"+"}); }),
+              "Symbol '+' is ambiguous, it could be any of the following types: Terminal, "
+              "CommentLine\nVarnex does not yet support disambiguation of symbol names at "
+              "runtime.");
+    // An empty body names an empty rule.
+    EXPECT_EQ(language->ruleIdOf("<Opt>", {}), 1);
+}
+
+TEST(Language, EmptyLanguage) {
+    const auto language = std::make_shared<BuiltLanguage>();
+    EXPECT_EQ(language->name(), "");
+    EXPECT_EQ(language->filename(), "");
+    EXPECT_TRUE(language->symbolTable().empty() && language->charSetTable().empty() &&
+                language->ruleTable().empty() && language->dfaTable().empty() &&
+                language->lalrTable().empty());
+    EXPECT_TRUE(language->uniqueSymbolNames().empty());
+    EXPECT_EQ(failureOf([&] { language->ruleIdOf("<A>", {}); }), "Rule does not exist: <A> ::= []");
+}
+
+TEST(Language, EofAndErrorSymbolOutsideTheTableFailClearly) {
+    const auto empty = std::make_shared<BuiltLanguage>();
+    const auto one = std::make_shared<BuiltLanguage>(
+        std::vector<Symbol>{Symbol("EOF", SymbolType::Eof, 0)}, std::vector<Rule>{});
+    one->eofIndex(-1);
+    const struct {
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {[&] { empty->eofSymbol(); },
+         "Internal Varnex Error: EOF symbol index 0 lies outside the symbol table (length 0)"},
+        {[&] { empty->errorSymbol(); },
+         "Internal Varnex Error: Error symbol index 0 lies outside the symbol table (length 0)"},
+        {[&] { one->eofSymbol(); },
+         "Internal Varnex Error: EOF symbol index -1 lies outside the symbol table (length 1)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message;
+        } catch (const InternalException& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    EXPECT_EQ(one->errorSymbol(), Symbol("EOF", SymbolType::Eof, 0));
+}
+
+} // namespace
