@@ -195,28 +195,29 @@ inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<
             }
     };
 
-    // Between two shifts the look-ahead stays the same, so reductions that bring back a state
-    // at a stack height not popped below since would repeat for ever: a goto loop in the
-    // tables. Each state made current since the last shift is kept with its height.
+    // Between two shifts the look-ahead stays the same, so reductions could only go on for ever
+    // in a table with a goto loop. They then either come back to a state at the same stack
+    // height with nothing below it changed, or grow the stack by more than there are states.
+    // The states made current since the last shift are kept with their heights, ascending.
     std::vector<std::pair<int32_t, size_t>> sinceShift;
-    std::vector<bool> currentSinceShift(lalrTable.size());
+    size_t shiftHeight = 0;
     auto noteState = [&] {
         const size_t height = tokenStack.size();
-        while (!sinceShift.empty() && sinceShift.back().second > height) {
-            currentSinceShift[sinceShift.back().first] = false;
+        while (!sinceShift.empty() && sinceShift.back().second > height)
             sinceShift.pop_back();
-        }
-        if (currentSinceShift[state])
+        bool again = height > shiftHeight + lalrTable.size();
+        for (auto noted = sinceShift.rbegin();
+             noted != sinceShift.rend() && noted->second == height; ++noted)
+            again = again || noted->first == state;
+        if (again)
             throw InternalException(
-                self,
-                sformat("Reductions loop through LALR state #{} without reading a token", state));
-        currentSinceShift[state] = true;
+                self, sformat("Reductions go round through LALR state #{} without reading a token",
+                              state));
         sinceShift.emplace_back(state, height);
     };
     auto forgetStates = [&] {
-        for (const auto& noted : sinceShift)
-            currentSinceShift[noted.first] = false;
         sinceShift.clear();
+        shiftHeight = tokenStack.size();
     };
     noteState();
 
