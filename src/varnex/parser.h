@@ -320,6 +320,10 @@ inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<
                     symbolText(root->id()), symbolText(startSymbol)));
     }
     parseTreeX = root;
+    // Kept with the tree: only what is left of them.
+    tokenStack.shrink_to_fit();
+    stateStack.shrink_to_fit();
+    rulesUsed.shrink_to_fit();
     return parseTreeX;
 }
 

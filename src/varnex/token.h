@@ -122,9 +122,15 @@ protected:
     }
 
     SharedSymbol _symbol;
-    SymbolType _type = SymbolType::NonTerminal;
 
 private:
+    /// What only some callers ask for, made on the first request: most tokens never need it.
+    struct Derived {
+        std::weak_ptr<Token> _firstLeaf;
+        std::weak_ptr<Token> _lastLeaf;
+        std::string _fullName;
+    };
+
     void ruleId(int32_t value) { _ruleId = value; }
     void debugInfo(std::string_view value);
     void commentMode(CommentType value) { _commentMode = value; }
@@ -137,13 +143,20 @@ private:
     std::shared_ptr<Token> _leaf_gen(bool first) const;
     std::string _fullName_gen() const;
 
+    Derived& derived() const {
+        if (!_derived)
+            _derived = std::make_unique<Derived>();
+        return *_derived;
+    }
     bool isNonTerminalWithChildren() const {
         return _type == SymbolType::NonTerminal && !subX.empty();
     }
     /// The first (or last) child that can hold a leaf: not a childless nonterminal.
     const Token* leafChild(bool first) const;
     bool leafCached(bool first) const { return first ? _firstLeaf_cached : _lastLeaf_cached; }
-    std::weak_ptr<Token>& leafCache(bool first) const { return first ? _firstLeaf : _lastLeaf; }
+    std::weak_ptr<Token>& leafCache(bool first) const {
+        return first ? derived()._firstLeaf : derived()._lastLeaf;
+    }
     void setLeafCached(bool first) const {
         if (first)
             _firstLeaf_cached = true;
@@ -162,9 +175,7 @@ private:
     std::weak_ptr<Language> _lang;
     mutable SharedText _file;
     std::unique_ptr<const std::string> _debugText; ///< any debug text but the lexer's own
-    mutable std::unique_ptr<const std::string> _fullName;
-    mutable std::weak_ptr<Token> _firstLeaf;
-    mutable std::weak_ptr<Token> _lastLeaf;
+    mutable std::unique_ptr<Derived> _derived;
     int32_t _ruleId = -1;
     mutable int32_t _line = 0;
     mutable int32_t _srcIndexStart = 0;
@@ -179,6 +190,9 @@ private:
     mutable bool _firstLeaf_cached : 1 = false;
     mutable bool _lastLeaf_cached : 1 = false;
     mutable bool _fullName_cached : 1 = false;
+
+protected:
+    SymbolType _type = SymbolType::NonTerminal;
 };
 
 // ---- construction and destruction --------------------------------------------------------
@@ -350,14 +364,14 @@ inline int32_t Token::srcLength() const {
 
 inline std::shared_ptr<Token> Token::firstLeaf() const {
     if (_firstLeaf_cached)
-        if (std::shared_ptr<Token> leaf = _firstLeaf.lock())
+        if (std::shared_ptr<Token> leaf = _derived->_firstLeaf.lock())
             return leaf;
     return _leaf_gen(true);
 }
 
 inline std::shared_ptr<Token> Token::lastLeaf() const {
     if (_lastLeaf_cached)
-        if (std::shared_ptr<Token> leaf = _lastLeaf.lock())
+        if (std::shared_ptr<Token> leaf = _derived->_lastLeaf.lock())
             return leaf;
     return _leaf_gen(false);
 }
@@ -405,9 +419,9 @@ inline std::shared_ptr<Token> Token::_leaf_gen(bool first) const {
 inline std::string Token::fullName() const {
     if (!_fullName_cached) {
         _fullName_cached = true;
-        _fullName = std::make_unique<const std::string>(_fullName_gen());
+        derived()._fullName = _fullName_gen();
     }
-    return *_fullName;
+    return _derived->_fullName;
 }
 
 inline std::string Token::_fullName_gen() const {
