@@ -127,6 +127,8 @@ inline const std::vector<std::shared_ptr<Token>>&
 Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lang,
                const std::string& filename) {
     using kellorn::util::sformat;
+    if (!lang)
+        throw kellorn::util::IllegalArgumentException("Lexer.process: no language");
     source.assign(sourceText.data(), sourceText.size());
     if (source.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw ParseException(sformat("A source text of {} bytes is too long: token offsets are "

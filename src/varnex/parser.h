@@ -114,6 +114,8 @@ inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<
                                               const std::string& filename,
                                               const std::shared_ptr<Lexer>& lexer) {
     using kellorn::util::sformat;
+    if (!lang)
+        throw kellorn::util::IllegalArgumentException("Parser.process: no language");
     const std::shared_ptr<Parser> self = shared_from_this();
     tokenStack.clear();
     stateStack.clear();

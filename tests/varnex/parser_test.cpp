@@ -2,6 +2,8 @@
 
 #include "grammars.h"
 
+#include "kellorn/util/writer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,6 +82,16 @@ TEST(Parser, SyntaxErrors) {
         EXPECT_EQ(parsed.parser->rulesUsed, c.rulesUsed) << c.text;
         EXPECT_FALSE(parsed.parser->parseTreeX) << c.text;
     }
+}
+
+TEST(Parser, DisplayStackShowsWhereTheParseStopped) {
+    const Parsed parsed = parse(calc(), "1+*2");
+    std::string printed;
+    kellorn::util::out().redirectTo(&printed);
+    parsed.parser->displayStack();
+    kellorn::util::out().redirectTo(nullptr);
+    EXPECT_EQ(printed, "    (1): NonTerminal.<Add Exp>:    '1'\r\n"
+                       "    (1): Terminal.+:               '+'\r\n");
 }
 
 TEST(Parser, TokenListsWithoutAnEnd) {
