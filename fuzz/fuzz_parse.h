@@ -42,7 +42,12 @@ inline void checkListEnds(const varnex::Lexer& lexer, const varnex::Language& la
         finding("the token list does not end with EOF");
 }
 
-inline void renderTree(const varnex::Token& root) {
+/// The pretty forms indent every line by its depth and the pseudo tree names each node by its
+/// subtree's text, so their output grows with the square of the nesting depth: they are made
+/// only for short texts, where that size stays small.
+inline constexpr size_t squareFormsUpTo = 512;
+
+inline void renderTree(const varnex::Token& root, size_t textSize) {
     std::string sink;
     for (auto mode :
          {varnex::TokenToStringMode::Compact, varnex::TokenToStringMode::CompactWithSpaces,
@@ -50,8 +55,11 @@ inline void renderTree(const varnex::Token& root) {
         sink += root.toString(mode);
     const std::shared_ptr<kellorn::TreeNode> node = root.toTreeNode(0);
     sink += node->format(kellorn::formatterTrimmedXML());
-    sink += node->format(kellorn::formatterPrettyJSON());
-    sink += root.toPsuedoTreeNode()->format(kellorn::formatterPrettyXML());
+    sink += node->format(kellorn::formatterTrimmedJSON());
+    if (textSize <= squareFormsUpTo) {
+        sink += node->format(kellorn::formatterPrettyJSON());
+        sink += root.toPsuedoTreeNode()->format(kellorn::formatterPrettyXML());
+    }
     sink += kellorn::util::sformat("{}{}{}{}{}", root.line(), root.file(), root.srcIndexStart(),
                                    root.srcIndexEnd(), root.fullName());
     std::vector<std::string> body;
@@ -83,7 +91,7 @@ inline void lexAndParse(const std::shared_ptr<varnex::Language>& lang, std::stri
         const std::shared_ptr<varnex::Parser> parser = lang->parseCodeX(text, "fuzz.txt");
         if (!parser->parseTreeX)
             finding("a parse that succeeded left no tree");
-        renderTree(*parser->parseTreeX);
+        renderTree(*parser->parseTreeX, text.size());
     });
     // The deferred checks of the lexer print to the writer.
     kellorn::util::out().flush();
