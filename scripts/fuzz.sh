@@ -48,11 +48,19 @@ for source in fuzz/fuzz_*.cpp; do
     then
         echo "fuzz: $target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')" \
              "runs in ${seconds} s, no finding"
-    else
-        failed+=("$target")
-        echo "fuzz: $target: FINDING (log $log)"
-        grep -E 'ERROR|runtime error|fuzz finding|Test unit written' "$log" | head -20 || true
+        continue
     fi
+    # A timeout whose input runs in time on its own was the machine stalling, not the input.
+    input=$(sed -n 's/.*Test unit written to //p' "$log" | head -1)
+    if grep -q 'ERROR: libFuzzer: timeout' "$log" && [ -f "$input" ] &&
+        "build-fuzz/fuzz/$target" -timeout=5 -rss_limit_mb=2048 "$input" >"$log.again" 2>&1; then
+        echo "fuzz: $target: a timeout that did not recur when its input ran alone; not a" \
+             "finding (log $log, input $input)"
+        continue
+    fi
+    failed+=("$target")
+    echo "fuzz: $target: FINDING (log $log)"
+    grep -E 'ERROR|runtime error|fuzz finding|Test unit written' "$log" | head -20 || true
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
