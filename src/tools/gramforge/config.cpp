@@ -131,12 +131,13 @@ void Config::genSVars() {
         return sformat("\t\t\t\tcase {}:{}\tbreak;\n\n", row, text);
     };
     acceptTerm.finalize = [](const std::string& text) {
-        return "switch(symbol.id)\n\t\t\t\t{\n" + text +
+        return "switch(symbol->id)\n\t\t\t\t{\n" + text +
                "\t\t\t\tdefault:\n"
                "\t\t\t\t\tthrow ::varnex::InternalException(::kellorn::util::sformat("
-               "\"Accepting unexpected symbol #{}\", symbol.id));\n"
+               "\"Accepting unexpected symbol #{}\", symbol->id));\n"
                "\t\t\t\t}";
     };
+    // The lexer holds the accepted symbol by pointer, where the chosen action is a value.
     svars["ACCEPT_TERM"] = std::move(acceptTerm);
 
     StoreVar reduce;

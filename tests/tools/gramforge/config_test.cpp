@@ -274,7 +274,7 @@ TEST(Config, StoreVariables) {
         tools::gramforge::expandStore(text, name, var);
     EXPECT_EQ(
         text,
-        "[switch(symbol.id)\n"
+        "[switch(symbol->id)\n"
         "\t\t\t\t{\n"
         "\t\t\t\tcase 0: new Token_lang<SymbolType::Eof, \"EOF\">;\tbreak;\n\n"
         "\t\t\t\tcase 1: new Token_lang<SymbolType::Terminal, \"q\\\"\\\\\\t\">;\tbreak;\n\n"
@@ -282,7 +282,7 @@ TEST(Config, StoreVariables) {
         "\t\t\t\tcase 4: new Token_lang<SymbolType::Terminal, \"\xC3\xA9\">;\tbreak;\n\n"
         "\t\t\t\tdefault:\n"
         "\t\t\t\t\tthrow ::varnex::InternalException(::kellorn::util::sformat(\"Accepting "
-        "unexpected symbol #{}\", symbol.id));\n"
+        "unexpected symbol #{}\", symbol->id));\n"
         "\t\t\t\t}]"
         "[switch(chosenAction.target)\n"
         "\t\t\t\t\t\t{\n"

@@ -161,14 +161,14 @@ TEST(Gramforge, WritesEveryModuleWithMarkAndHeader) {
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.exitCode, 0);
     const std::string lexerSwitch =
-        "switch(symbol.id)\n\t\t\t\t{\n" +
+        "switch(symbol->id)\n\t\t\t\t{\n" +
         std::string("\t\t\t\tcase 0: x;\tbreak;\n\n\t\t\t\tcase 1: x;\tbreak;\n\n"
                     "\t\t\t\tcase 2: x;\tbreak;\n\n\t\t\t\tcase 3: x;\tbreak;\n\n"
                     "\t\t\t\tcase 4: x;\tbreak;\n\n\t\t\t\tcase 5: x;\tbreak;\n\n"
                     "\t\t\t\tcase 6: x;\tbreak;\n\n\t\t\t\tcase 7: x;\tbreak;\n\n"
                     "\t\t\t\tcase 8: x;\tbreak;\n\n\t\t\t\tcase 9: x;\tbreak;\n\n") +
         "\t\t\t\tdefault:\n\t\t\t\t\tthrow ::varnex::InternalException(::kellorn::util::sformat("
-        "\"Accepting unexpected symbol #{}\", symbol.id));\n\t\t\t\t}\n";
+        "\"Accepting unexpected symbol #{}\", symbol->id));\n\t\t\t\t}\n";
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"all", "\n#include \"lang.h\"\nnamespace my::calc {}\n"},
         {"lang", "no markers at all /*+E:REM+*/\n"},
