@@ -1,6 +1,9 @@
 #include "varnex/exception.h"
 
+#include "varnex/parser.h"
+
 #include "kellorn/util/format.h"
+#include "kellorn/util/functional.h"
 #include "kellorn/util/text.h"
 
 namespace varnex {
@@ -10,8 +13,73 @@ using kellorn::util::sformat;
 ParseException::ParseException(std::string message)
     : kellorn::util::Exception(std::move(message)) {}
 
+ParseException::ParseException(const std::shared_ptr<Parser>& parser, std::string message)
+    : kellorn::util::Exception(std::move(message)), parser(parser),
+      lexer(parser ? parser->lexer : nullptr) {}
+
+namespace {
+
+std::string lexErrorsText(const std::shared_ptr<Lexer>& lexer) {
+    const std::vector<LexError> errors = lexer ? lexer->errors() : std::vector<LexError>();
+    const std::string lines =
+        kellorn::util::reduceTo(errors, [](std::string text, const LexError& error) {
+            return std::move(text) + error.toString() + "\n";
+        });
+    return lines + sformat("{} Error(s)", errors.size());
+}
+
+/// ":<column>" of the token, counted in bytes from its line's start, or nothing when the
+/// parser has no lexer (or the lexer does not know the token's line).
+std::string columnPart(const Parser& parser, const Token& token) {
+    if (!parser.lexer)
+        return {};
+    const int32_t line = token.line();
+    const std::vector<uint32_t>& lines = parser.lexer->lineIndicies;
+    if (line < 0 || static_cast<size_t>(line) >= lines.size())
+        return {};
+    return sformat(":{}", static_cast<uint32_t>(token.srcIndexStart()) - lines[line] + 1);
+}
+
+std::string unexpectedTokenText(const std::shared_ptr<Parser>& parser) {
+    if (!parser)
+        return "Unexpected token";
+    const std::shared_ptr<Token>& token = parser->currTok;
+    if (!token)
+        return sformat("{}(): Unexpected token", parser->filename);
+    return sformat("{}({}{}): Unexpected {}: '{}'", token->file(), int64_t{token->line()} + 1,
+                   columnPart(*parser, *token), token->name(),
+                   token->toString(TokenToStringMode::Full));
+}
+
+std::string unexpectedEofText(const std::shared_ptr<Parser>& parser) {
+    if (!parser)
+        return "Unexpected EOF";
+    const std::shared_ptr<Token>& token = parser->currTok;
+    if (!token)
+        return sformat("{}(): Unexpected EOF", parser->filename);
+    return sformat("{}({}{}): Unexpected EOF", token->file(), int64_t{token->line()} + 1,
+                   columnPart(*parser, *token));
+}
+
+} // namespace
+
+ParseException::ParseException(const std::shared_ptr<Lexer>& lexer)
+    : kellorn::util::Exception(lexErrorsText(lexer)), lexer(lexer) {}
+
+LexException::LexException(const std::shared_ptr<Lexer>& lexer) : ParseException(lexer) {}
+
 InternalException::InternalException(const std::string& message)
     : ParseException("Internal Varnex Error: " + message) {}
+
+InternalException::InternalException(const std::shared_ptr<Parser>& parser,
+                                     const std::string& message)
+    : ParseException(parser, "Internal Varnex Error: " + message) {}
+
+UnexpectedTokenException::UnexpectedTokenException(const std::shared_ptr<Parser>& parser)
+    : ParseException(parser, unexpectedTokenText(parser)) {}
+
+UnexpectedEofException::UnexpectedEofException(const std::shared_ptr<Parser>& parser)
+    : ParseException(parser, unexpectedEofText(parser)) {}
 
 namespace {
 

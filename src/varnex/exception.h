@@ -18,14 +18,22 @@ class Parser;
 class ParseException : public kellorn::util::Exception {
 public:
     explicit ParseException(std::string message);
+    /// Carries the parser and its lexer (both null for a null parser).
+    ParseException(const std::shared_ptr<Parser>& parser, std::string message);
     std::string className() const override { return "varnex::ParseException"; }
 
     std::shared_ptr<Parser> parser;
     std::shared_ptr<Lexer> lexer;
+
+protected:
+    /// The lexer's errors, one per line, then "<count> Error(s)".
+    explicit ParseException(const std::shared_ptr<Lexer>& lexer);
 };
 
+/// Lexical errors: the lexer of the failed run, whose token list is complete.
 class LexException : public ParseException {
 public:
+    explicit LexException(const std::shared_ptr<Lexer>& lexer);
     std::string className() const override { return "varnex::LexException"; }
 };
 
@@ -33,16 +41,23 @@ public:
 class InternalException : public ParseException {
 public:
     explicit InternalException(const std::string& message);
+    InternalException(const std::shared_ptr<Parser>& parser, const std::string& message);
     std::string className() const override { return "varnex::InternalException"; }
 };
 
+/// No action for the parser's current token: "<file>(<line>:<column>): Unexpected <name>:
+/// '<text>'", the column only where the parser has a lexer.
 class UnexpectedTokenException : public ParseException {
 public:
+    explicit UnexpectedTokenException(const std::shared_ptr<Parser>& parser);
     std::string className() const override { return "varnex::UnexpectedTokenException"; }
 };
 
+/// The token list ended inside the parse: "<file>(<line>:<column>): Unexpected EOF", or
+/// "Unexpected EOF" without a parser.
 class UnexpectedEofException : public ParseException {
 public:
+    explicit UnexpectedEofException(const std::shared_ptr<Parser>& parser);
     std::string className() const override { return "varnex::UnexpectedEofException"; }
 };
 

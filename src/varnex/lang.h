@@ -1,6 +1,10 @@
-// A loaded grammar: header data, the five tables, symbol look-ups, and the lexer and parser of
-// its latest run. One header on purpose: the generator reads it as the template of a
-// generated language module.
+// A loaded grammar: header data, the five tables, symbol look-ups, the entry points that lex and
+// parse text, and the lexer and parser of its latest run. One header on purpose: the generator
+// reads it as the template of a generated language module.
+//
+// This is the hub of the engine's headers: it declares Language, then brings in Token, Lexer and
+// Parser (each of which includes this header first), then defines the entry points that need
+// them all. Whichever of them a user includes first, each class is complete before its users.
 #ifndef VARNEX_LANG_H
 #define VARNEX_LANG_H
 
@@ -11,8 +15,11 @@
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/functional.h"
+#include "kellorn/util/unicode.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +93,19 @@ public:
     /// Raise InternalException when the index lies outside the symbol table.
     virtual Symbol eofSymbol() const { return symbolAt(eofSymbolIndex(), "EOF"); }
     virtual Symbol errorSymbol() const { return symbolAt(errorSymbolIndex(), "Error"); }
+
+    /// Lexes the text into a new Lexer, kept in `lexer` before the run starts. A LexException
+    /// leaves `lexer` holding the failed run.
+    virtual std::shared_ptr<Lexer> lexCodeX(std::string_view source, const std::string& filename);
+    /// Parses a token list into a new Parser, kept in `parser`; the root is its `parseTreeX`.
+    virtual std::shared_ptr<Parser> parseTokensX(const std::vector<std::shared_ptr<Token>>& tokens,
+                                                 const std::string& filename,
+                                                 const std::shared_ptr<Lexer>& lexer);
+    /// Lexes a whole file, decoded by its byte-order mark; an unreadable file raises IOException.
+    virtual std::shared_ptr<Lexer> lexFileX(const std::string& filename);
+    virtual std::shared_ptr<Parser> parseFileX(const std::string& filename);
+    virtual std::shared_ptr<Parser> parseCodeX(std::string_view source,
+                                               const std::string& filename);
 
     /// The lexer of the latest lexing run, the parser of the latest parsing run.
     std::shared_ptr<Lexer> lexer;
@@ -221,5 +241,50 @@ inline Symbol Language::symbolAt(int32_t index, std::string_view which) const {
 
 // The token, lexer and parser modules join here, followed by the entry points' definitions,
 // so that whichever engine header comes first, Language is complete before they are read.
+#include "varnex/lexer.h"
+#include "varnex/parser.h"
+#include "varnex/token.h"
+
+namespace varnex {
+
+inline std::shared_ptr<Lexer> Language::lexCodeX(std::string_view source,
+                                                 const std::string& filename) {
+    auto run = std::make_shared<Lexer>();
+    lexer = run;
+    run->process(source, shared_from_this(), filename);
+    return run;
+}
+
+inline std::shared_ptr<Parser>
+Language::parseTokensX(const std::vector<std::shared_ptr<Token>>& tokens,
+                       const std::string& filename, const std::shared_ptr<Lexer>& lexer) {
+    auto run = std::make_shared<Parser>();
+    parser = run;
+    run->process(tokens, shared_from_this(), filename, lexer);
+    return run;
+}
+
+inline std::shared_ptr<Lexer> Language::lexFileX(const std::string& filename) {
+    std::ifstream file(filename, std::ios::binary);
+    std::string bytes;
+    if (file)
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file && !file.eof())
+        throw kellorn::util::IOException(kellorn::util::sformat("Cannot read file '{}'", filename));
+    return lexCodeX(kellorn::util::unicode::decodeWithBom(bytes), filename);
+}
+
+inline std::shared_ptr<Parser> Language::parseFileX(const std::string& filename) {
+    const std::shared_ptr<Lexer> run = lexFileX(filename);
+    return parseTokensX(run->tokens(), filename, lexer);
+}
+
+inline std::shared_ptr<Parser> Language::parseCodeX(std::string_view source,
+                                                    const std::string& filename) {
+    const std::shared_ptr<Lexer> run = lexCodeX(source, filename);
+    return parseTokensX(run->tokens(), filename, lexer);
+}
+
+} // namespace varnex
 
 #endif

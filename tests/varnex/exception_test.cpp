@@ -1,5 +1,10 @@
 #include "varnex/exception.h"
 
+#include "varnex/lang.h"
+
+#include "support/calcgrammar.h"
+#include "varnex/varnex.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +49,55 @@ TEST(LexError, MessageLineCountsFromOne) {
     EXPECT_EQ(tab.content, "\ta");
     EXPECT_EQ(LexError("", INT32_MAX, INT32_MAX, "").toString(),
               "(2147483648:2147483648): Syntax Error: ''");
+}
+
+/// The exception a parse of the text raises on the calculator grammar.
+template <typename Expected> Expected parseFailure(const std::string& text) {
+    const auto language = Varnex::loadCGT(testsupport::calcCgtPath());
+    try {
+        language->parseCodeX(text, "");
+    } catch (const Expected& e) {
+        return e;
+    }
+    throw std::runtime_error("no failure for " + text);
+}
+
+TEST(EngineExceptions, LexErrorsListEveryError) {
+    const LexException one = parseFailure<LexException>("2*x");
+    EXPECT_EQ(one.message(), "(1:3): Syntax Error: 'x'\n1 Error(s)");
+    ASSERT_TRUE(one.lexer);
+    EXPECT_FALSE(one.parser);
+    EXPECT_EQ(one.lexer->tokens().size(), 4u); // complete, EOF included
+    EXPECT_EQ(parseFailure<LexException>("1.5 $\n?").message(),
+              "(1:2): Syntax Error: '.'\n(1:5): Syntax Error: '$'\n(2:1): Syntax Error: '?'\n"
+              "3 Error(s)");
+    EXPECT_EQ(LexException(std::make_shared<Lexer>()).message(), "0 Error(s)");
+}
+
+TEST(EngineExceptions, SyntaxErrorsNameThePlace) {
+    const UnexpectedTokenException token = parseFailure<UnexpectedTokenException>("1+*2");
+    EXPECT_EQ(token.message(), "(1:3): Unexpected *: '*'");
+    ASSERT_TRUE(token.parser);
+    EXPECT_EQ(token.lexer, token.parser->lexer);
+    EXPECT_EQ(token.className(), "varnex::UnexpectedTokenException");
+
+    // Without a lexer there is no column.
+    const auto parser = std::make_shared<Parser>();
+    parser->currTok = token.parser->currTok;
+    EXPECT_EQ(UnexpectedTokenException(parser).message(), "(1): Unexpected *: '*'");
+    const InternalException internal(parser, "Unexpected Goto");
+    EXPECT_EQ(internal.message(), "Internal Varnex Error: Unexpected Goto");
+    EXPECT_EQ(internal.parser, parser);
+    EXPECT_FALSE(internal.lexer);
+    EXPECT_EQ(ParseException(token.parser, "x").lexer, token.lexer);
+
+    const UnexpectedEofException eof(nullptr);
+    EXPECT_EQ(eof.message(), "Unexpected EOF");
+    EXPECT_FALSE(eof.parser);
+    EXPECT_FALSE(eof.lexer);
+    parser->filename = "prog.calc";
+    parser->currTok = nullptr;
+    EXPECT_EQ(UnexpectedEofException(parser).message(), "prog.calc(): Unexpected EOF");
 }
 
 } // namespace

@@ -161,4 +161,54 @@ TEST(Language, EofAndErrorSymbolOutsideTheTableFailClearly) {
     EXPECT_EQ(one->errorSymbol(), Symbol("EOF", SymbolType::Eof, 0));
 }
 
+TEST(LanguageEntryPoints, ParseCodeKeepsTheRunsWorkingObjects) {
+    const auto language = calc();
+    const auto parser = language->parseCodeX("1+2", "sum");
+    EXPECT_EQ(language->parser, parser);
+    EXPECT_EQ(parser->lexer, language->lexer);
+    ASSERT_TRUE(parser->parseTreeX);
+    EXPECT_EQ(parser->parseTreeX->id(), language->startSymbolIndex());
+    EXPECT_EQ(parser->parseTreeX->file(), "sum");
+
+    // A lexical error stops the work before a parser is made.
+    try {
+        language->parseCodeX("2*x", "");
+        ADD_FAILURE() << "no LexException";
+    } catch (const LexException& e) {
+        EXPECT_EQ(e.lexer, language->lexer);
+        EXPECT_EQ(language->lexer->source, "2*x");
+    }
+    EXPECT_EQ(language->parser, parser);
+}
+
+TEST(LanguageEntryPoints, FilesAreDecodedByTheirByteOrderMark) {
+    const auto language = calc();
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"1+2", "1+2"},
+        {"\xef\xbb\xbf"
+         "7",
+         "7"},
+        {std::string("\xff\xfe"
+                     "4\0*\0"
+                     "5\0",
+                     8),
+         "4*5"},
+        {std::string("\xff\xfe\0\0"
+                     "9\0\0\0",
+                     8),
+         "9"},
+    };
+    for (const auto& c : cases) {
+        const testsupport::TempFile file("source.calc", c.bytes);
+        EXPECT_EQ(language->lexFileX(file.path())->source, c.text);
+        const auto parser = language->parseFileX(file.path());
+        EXPECT_EQ(parser->parseTreeX->toString(), c.text);
+        EXPECT_EQ(parser->parseTreeX->file(), file.path());
+    }
+    EXPECT_THROW(language->lexFileX(testsupport::tempPath("missing")), kellorn::util::IOException);
+}
+
 } // namespace

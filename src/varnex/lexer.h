@@ -1,0 +1,352 @@
+// The table-driven lexer: cuts UTF-8 text into the terminal tokens of a language by walking its
+// DFA, longest match first, with Error tokens for text no token can be read from. One header on
+// purpose: the generator reads it as the template of a generated lexer.
+#include "varnex/lang.h"
+
+#ifndef VARNEX_LEXER_H
+#define VARNEX_LEXER_H
+
+#include "varnex/base.h"
+#include "varnex/exception.h"
+#include "varnex/token.h"
+
+#include "kellorn/util/deferAssert.h"
+#include "kellorn/util/format.h"
+#include "kellorn/util/unicode.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnex {
+
+/// What one lexing run leaves behind: the source, its tokens and line starts, and on request
+/// its lexical errors. Always held by std::shared_ptr: a LexException refers to it.
+class Lexer : public std::enable_shared_from_this<Lexer> {
+public:
+    virtual ~Lexer() = default;
+
+    /// One per Error token outside comments of the last run; built on the first request.
+    virtual std::vector<LexError> errors();
+    virtual std::vector<std::shared_ptr<Token>> tokens() const { return _tokens; }
+    /// The line whose start lies last strictly before the offset; 0 when none does.
+    virtual uint32_t lineAtIndex(uint32_t index) const;
+    /// Lexes the whole text, the EOF token last, and returns the lexer's own list. Error tokens
+    /// outside comments raise LexException once the list is complete; malformed UTF-8 raises
+    /// UnicodeException, and tables that point outside themselves InternalException.
+    virtual const std::vector<std::shared_ptr<Token>>&
+    process(std::string_view sourceText, const std::shared_ptr<Language>& lang,
+            const std::string& filename);
+
+    std::string source;
+    /// Byte offset at which each line starts: 0, then the offset after each line break.
+    std::vector<uint32_t> lineIndicies;
+
+protected:
+    virtual void tokens(std::vector<std::shared_ptr<Token>> list) { _tokens = std::move(list); }
+    /// Borrows the language's DFA, symbol and character-set tables for a run, once every index
+    /// in them has been found inside the tables.
+    virtual void getTables(const Language& lang);
+
+    std::vector<LexError> _errors;
+    bool _errors_cached = false;
+    std::vector<std::shared_ptr<Token>> _tokens;
+    std::span<const DFAState> dfaTable;
+    std::span<const Symbol> symbolTable;
+    std::span<const CharSet> charSetTable;
+
+private:
+    std::vector<LexError> _errors_gen() const;
+};
+
+inline std::vector<LexError> Lexer::errors() {
+    if (!_errors_cached) {
+        _errors_cached = true;
+        _errors = _errors_gen();
+    }
+    return _errors;
+}
+
+inline std::vector<LexError> Lexer::_errors_gen() const {
+    std::vector<LexError> list;
+    for (const std::shared_ptr<Token>& token : _tokens) {
+        if (!token || token->type() != SymbolType::Error ||
+            token->commentMode() != CommentType::None)
+            continue;
+        const int32_t line = token->line();
+        const uint32_t lineStart =
+            line >= 0 && static_cast<size_t>(line) < lineIndicies.size() ? lineIndicies[line] : 0;
+        const auto pos =
+            static_cast<int32_t>(static_cast<uint32_t>(token->srcIndexStart()) - lineStart);
+        list.emplace_back(token->file(), line, pos, token->toString(TokenToStringMode::Full));
+    }
+    return list;
+}
+
+inline uint32_t Lexer::lineAtIndex(uint32_t index) const {
+    for (size_t line = lineIndicies.size(); line-- > 0;)
+        if (lineIndicies[line] < index)
+            return static_cast<uint32_t>(line);
+    return 0;
+}
+
+inline void Lexer::getTables(const Language& lang) {
+    using kellorn::util::sformat;
+    dfaTable = lang._dfaTable;
+    symbolTable = lang._symbolTable;
+    charSetTable = lang._charSetTable;
+    // Checked once here, so that the walk below reads the tables unchecked.
+    auto outside = [](int32_t index, size_t length) {
+        return index < 0 || static_cast<size_t>(index) >= length;
+    };
+    for (size_t i = 0; i < dfaTable.size(); ++i) {
+        const DFAState& state = dfaTable[i];
+        if (state.accept && outside(state.acceptSymbolIndex, symbolTable.size()))
+            throw InternalException(
+                sformat("DFA state #{} accepts symbol #{}, outside the symbol table (length {})", i,
+                        state.acceptSymbolIndex, symbolTable.size()));
+        for (const DFAStateEdge& edge : state.edges) {
+            if (outside(edge.charSetIndex, charSetTable.size()))
+                throw InternalException(sformat("DFA state #{} has an edge over character set "
+                                                "#{}, outside the character set table (length {})",
+                                                i, edge.charSetIndex, charSetTable.size()));
+            if (outside(edge.targetDFAStateIndex, dfaTable.size()))
+                throw InternalException(
+                    sformat("DFA state #{} has an edge to state #{}, outside the DFA table "
+                            "(length {})",
+                            i, edge.targetDFAStateIndex, dfaTable.size()));
+        }
+    }
+}
+
+inline const std::vector<std::shared_ptr<Token>>&
+Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lang,
+               const std::string& filename) {
+    using kellorn::util::sformat;
+    if (!lang)
+        throw kellorn::util::IllegalArgumentException("Lexer.process: no language");
+    source.assign(sourceText.data(), sourceText.size());
+    if (source.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw ParseException(sformat("A source text of {} bytes is too long: token offsets are "
+                                     "signed 32-bit",
+                                     source.size()));
+    getTables(*lang);
+    // The tables stay the language's; they are lent for this run only.
+    struct ReturnTables {
+        Lexer& lexer;
+        ~ReturnTables() {
+            lexer.dfaTable = {};
+            lexer.symbolTable = {};
+            lexer.charSetTable = {};
+        }
+    } returnTables{*this};
+    _tokens.clear();
+    lineIndicies.assign(1, 0);
+
+    const int32_t initialState = lang->initialDFAState();
+    if (initialState < 0 || static_cast<size_t>(initialState) >= dfaTable.size())
+        throw InternalException(
+            sformat("Initial DFA state #{} lies outside the DFA table (length {})", initialState,
+                    dfaTable.size()));
+    // An accepting start state would take the empty text as a token, over and over.
+    if (dfaTable[initialState].accept)
+        throw InternalException(
+            sformat("Initial DFA state #{} accepts, so a token could be empty", initialState));
+    // One copy of each symbol and of the file name serves all the tokens of the run.
+    const auto symbols =
+        std::make_shared<const std::vector<Symbol>>(symbolTable.begin(), symbolTable.end());
+    const Token::SharedSymbol errorSymbol = std::make_shared<const Symbol>(lang->errorSymbol());
+    const Token::SharedSymbol eofSymbol = std::make_shared<const Symbol>(lang->eofSymbol());
+    const Token::SharedText file = std::make_shared<const std::string>(filename);
+
+    std::string tokenText;
+    size_t scanPos = 0;
+    int32_t state = initialState;
+    bool endReached = false;
+    bool errorFound = false; // an Error token outside comments
+    CommentType commentMode = CommentType::None;
+    // The mode in force when the token's first character was read: text in a line comment
+    // stays in it even when the longest match runs past the line break and falls back.
+    CommentType tokenMode = CommentType::None;
+    // The last accepting state since the last token, and the whole scan state just past it.
+    struct FallBack {
+        bool reached = false;
+        int32_t state = 0;
+        size_t offset = 0;
+        size_t lineCount = 0;
+        CommentType commentMode = CommentType::None;
+    } fallBack;
+    bool charRead = false; // in this step
+    char32_t ch = 0;
+    size_t chSize = 0;
+    bool passed = false; // the scan position moves past the character read in this step
+
+    auto isNewline = [&] {
+        if (scanPos >= source.size())
+            return false;
+        const char c = source[scanPos];
+        return c == '\n' ||
+               (c == '\r' && scanPos + 1 < source.size() && source[scanPos + 1] != '\n');
+    };
+
+    auto advanceState = [&](char32_t c) {
+        for (const DFAStateEdge& edge : dfaTable[state].edges) {
+            if (charSetTable[edge.charSetIndex].chars.find(c) != std::u32string::npos) {
+                state = edge.targetDFAStateIndex;
+                tokenText.append(source, scanPos, chSize);
+                return true;
+            }
+        }
+        return false;
+    };
+
+    auto mergeErrors = [&](const Token& first, const Token& second) {
+        {
+            // The checks print their texts as written; these views let them read as the
+            // engine's documentation names the values.
+            const struct {
+                varnex::SymbolType type;
+                int32_t id, srcIndexStart, srcIndexEnd;
+            } tok1{first.type(), first.id(), first.srcIndexStart(), first.srcIndexEnd()},
+                tok2{second.type(), second.id(), second.srcIndexStart(), second.srcIndexEnd()};
+            const struct {
+                struct {
+                    int32_t id;
+                } errorSymbol;
+            } lang{{errorSymbol->id}};
+            constexpr struct { varnex::SymbolType Error = varnex::SymbolType::Error; } SymbolType{};
+            deferAssert(tok1.type == SymbolType.Error);
+            deferAssert(tok2.type == SymbolType.Error);
+            deferAssert(tok1.id == lang.errorSymbol.id);
+            deferAssert(tok2.id == lang.errorSymbol.id);
+            deferEnsure(tok1.srcIndexStart, _ < tok2.srcIndexStart);
+            deferEnsure(tok1.srcIndexEnd, _ < tok2.srcIndexEnd);
+            deferEnsure(tok1.srcIndexEnd, _ == tok2.srcIndexStart);
+        }
+        kellorn::util::flushAsserts();
+        const std::string firstFile = first.file();
+        return std::make_shared<Token>(
+            errorSymbol, lang,
+            first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
+            firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
+            first.line(), first.srcIndexStart(), second.srcIndexEnd(), first.commentMode(),
+            first.debugInfo());
+    };
+
+    auto addToken = [&](const Token::SharedSymbol& symbol, const std::string& text) {
+        if (!text.empty() || symbol->type == SymbolType::Eof) {
+            const auto end = static_cast<int32_t>(scanPos + (passed ? chSize : 0));
+            const auto start = static_cast<int32_t>(end - text.size());
+            size_t lineIndex = lineIndicies.size() - 1; // the line holding the first byte
+            while (lineIndex > 0 && lineIndicies[lineIndex] > static_cast<uint32_t>(start))
+                --lineIndex;
+            const auto line = static_cast<int32_t>(lineIndex);
+            const std::string_view debugInfo = Token::commentModeDebugInfo(tokenMode);
+            _tokens.push_back(std::make_shared<Token>(symbol, lang, text, file, line, start, end,
+                                                      tokenMode, debugInfo));
+            const size_t count = _tokens.size();
+            if (count >= 2 && _tokens[count - 2]->type() == SymbolType::Error &&
+                _tokens[count - 1]->type() == SymbolType::Error) {
+                std::shared_ptr<Token> merged =
+                    mergeErrors(*_tokens[count - 2], *_tokens[count - 1]);
+                _tokens.pop_back();
+                _tokens.back() = std::move(merged);
+            }
+            // Judged on the token as it stands in the list, by its own mode.
+            const Token& last = *_tokens.back();
+            if (last.type() == SymbolType::Error && last.commentMode() == CommentType::None)
+                errorFound = true;
+        }
+        switch (symbol->type) {
+        case SymbolType::CommentStart:
+            if (commentMode == CommentType::None)
+                commentMode = CommentType::Block;
+            break;
+        case SymbolType::CommentLine:
+            if (commentMode == CommentType::None)
+                commentMode = CommentType::Line;
+            break;
+        case SymbolType::CommentEnd:
+            if (commentMode == CommentType::Block)
+                commentMode = CommentType::None;
+            break;
+        default:
+            break;
+        }
+        fallBack.reached = false;
+    };
+
+    if (isNewline())
+        lineIndicies.push_back(1);
+    while (!source.empty()) { // one step per pass
+        charRead = scanPos < source.size();
+        if (!charRead) {
+            endReached = true;
+        } else {
+            if (tokenText.empty())
+                tokenMode = commentMode;
+            const auto lead = static_cast<unsigned char>(source[scanPos]);
+            if (lead < 0x80) {
+                ch = lead;
+                chSize = 1;
+            } else {
+                ch = kellorn::util::unicode::decodeUtf8(source, scanPos, chSize);
+            }
+        }
+        const bool moved = charRead && advanceState(ch);
+        passed = moved;
+        if (!moved) {
+            if (!dfaTable[state].accept && fallBack.reached) {
+                // Back to the end of the longest token seen; what follows is read again.
+                tokenText.resize(tokenText.size() - (scanPos - fallBack.offset));
+                state = fallBack.state;
+                scanPos = fallBack.offset;
+                endReached = false;
+                lineIndicies.resize(fallBack.lineCount);
+                commentMode = fallBack.commentMode;
+            }
+            if (dfaTable[state].accept) {
+                addToken(
+                    Token::SharedSymbol(symbols, &(*symbols)[dfaTable[state].acceptSymbolIndex]),
+                    tokenText);
+            } else {
+                // The character that does not continue the token ends up in the Error token.
+                if (charRead)
+                    tokenText.append(source, scanPos, chSize);
+                passed = charRead;
+                addToken(errorSymbol, tokenText);
+            }
+            state = initialState;
+            tokenText.clear();
+        }
+        if (passed) {
+            scanPos += chSize;
+            if (isNewline()) {
+                lineIndicies.push_back(static_cast<uint32_t>(scanPos + 1));
+                if (commentMode == CommentType::Line)
+                    commentMode = CommentType::None;
+            }
+        }
+        if (moved && dfaTable[state].accept)
+            fallBack = {true, state, scanPos, lineIndicies.size(), commentMode};
+        if (endReached)
+            break;
+    }
+
+    passed = false;
+    tokenMode = commentMode;
+    addToken(eofSymbol, std::string());
+    _tokens.shrink_to_fit();
+    _errors_cached = false;
+    if (errorFound)
+        throw LexException(shared_from_this());
+    return _tokens;
+}
+
+} // namespace varnex
+
+#endif

@@ -1,0 +1,334 @@
+// The LALR(1) parser: turns the token list of one lexing run into a parse tree, one nonterminal
+// token per reduction. One header on purpose: the generator reads it as the template of a
+// generated parser.
+#include "varnex/lang.h"
+
+#ifndef VARNEX_PARSER_H
+#define VARNEX_PARSER_H
+
+#include "varnex/base.h"
+#include "varnex/exception.h"
+#include "varnex/lexer.h"
+#include "varnex/token.h"
+
+#include "kellorn/util/format.h"
+#include "kellorn/util/writer.h"
+
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varnex {
+
+/// What one parsing run leaves behind. Always held by std::shared_ptr: the parse exceptions
+/// refer to it. It has no error recovery: the first token without an action ends the run.
+class Parser : public std::enable_shared_from_this<Parser> {
+public:
+    virtual ~Parser() = default;
+
+    /// Parses the tokens (whitespace, comments and errors among them, EOF last) and returns the
+    /// root, also left in parseTreeX. Every field is reset first, so a parser may run again.
+    virtual std::shared_ptr<Token> process(const std::vector<std::shared_ptr<Token>>& tokens,
+                                           const std::shared_ptr<Language>& lang,
+                                           const std::string& filename,
+                                           const std::shared_ptr<Lexer>& lexer);
+    /// A debugging aid: the token stack on standard output, bottom first.
+    void displayStack() const;
+
+    /// The rule of every reduction, in order.
+    std::vector<int32_t> rulesUsed;
+    std::vector<std::shared_ptr<Token>> tokenStack;
+    /// The state that was current when each token of tokenStack was pushed.
+    std::vector<int32_t> stateStack;
+    /// The root after a successful run; null before it and after a failed one.
+    std::shared_ptr<Token> parseTreeX;
+    /// May be null; only gives error messages their column.
+    std::shared_ptr<Lexer> lexer;
+    /// Weak: the language keeps its latest parser.
+    std::weak_ptr<Language> lang;
+    std::string filename;
+    /// The token read last, passed-over ones included.
+    std::shared_ptr<Token> currTok;
+    /// The next token to read; while an action is chosen and carried out, the look-ahead.
+    int32_t tokIndex = 0;
+    int32_t state = 0;
+
+protected:
+    /// Borrows the language's LALR, rule and symbol tables for a run, once every state, rule
+    /// and symbol index in them has been found inside the tables.
+    virtual void getTables(const Language& lang);
+
+    std::span<const LALRState> lalrTable;
+    std::span<const Rule> ruleTable;
+    std::span<const Symbol> symbolTable;
+};
+
+inline void Parser::getTables(const Language& lang) {
+    using kellorn::util::sformat;
+    lalrTable = lang._lalrTable;
+    ruleTable = lang._ruleTable;
+    symbolTable = lang._symbolTable;
+    // Checked once here, so that the parse loop follows them unchecked.
+    auto outside = [](int32_t index, size_t length) {
+        return index < 0 || static_cast<size_t>(index) >= length;
+    };
+    for (size_t i = 0; i < lalrTable.size(); ++i)
+        for (const LALRAction& action : lalrTable[i].actions) {
+            const bool toState =
+                action.type == LALRAction::Type::Shift || action.type == LALRAction::Type::Goto;
+            const bool toRule = action.type == LALRAction::Type::Reduce;
+            if ((toState && outside(action.target, lalrTable.size())) ||
+                (toRule && outside(action.target, ruleTable.size())))
+                throw InternalException(sformat(
+                    "LALR state #{} has the action {}, whose target lies outside the {} table "
+                    "(length {})",
+                    i, action, toState ? "LALR" : "rule",
+                    toState ? lalrTable.size() : ruleTable.size()));
+        }
+    for (size_t i = 0; i < ruleTable.size(); ++i) {
+        const Rule& rule = ruleTable[i];
+        bool inside = !outside(rule.symbolIndex, symbolTable.size());
+        for (int32_t sub : rule.subSymbolIndicies)
+            inside = inside && !outside(sub, symbolTable.size());
+        if (!inside)
+            throw InternalException(
+                sformat("Rule #{} {} names a symbol outside the symbol table (length {})", i, rule,
+                        symbolTable.size()));
+    }
+}
+
+inline void Parser::displayStack() const {
+    for (const std::shared_ptr<Token>& token : tokenStack)
+        kellorn::util::out().formatln("    {}({}): {,-25} '{}'", token->file(),
+                                      int64_t{token->line()} + 1, token->fullName() + ":",
+                                      token->toString(TokenToStringMode::Full));
+}
+
+inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<Token>>& tokens,
+                                              const std::shared_ptr<Language>& lang,
+                                              const std::string& filename,
+                                              const std::shared_ptr<Lexer>& lexer) {
+    using kellorn::util::sformat;
+    if (!lang)
+        throw kellorn::util::IllegalArgumentException("Parser.process: no language");
+    const std::shared_ptr<Parser> self = shared_from_this();
+    tokenStack.clear();
+    stateStack.clear();
+    rulesUsed.clear();
+    parseTreeX = nullptr;
+    currTok = nullptr;
+    this->lexer = lexer;
+    this->lang = lang;
+    this->filename = filename;
+    tokIndex = 0;
+    state = lang->initialLALRState();
+    getTables(*lang);
+    // The tables stay the language's; they are lent for this run only.
+    struct ReturnTables {
+        Parser& parser;
+        ~ReturnTables() {
+            parser.lalrTable = {};
+            parser.ruleTable = {};
+            parser.symbolTable = {};
+        }
+    } returnTables{*this};
+    if (state < 0 || static_cast<size_t>(state) >= lalrTable.size())
+        throw InternalException(self, sformat("Initial LALR state #{} lies outside the LALR table "
+                                              "(length {})",
+                                              state, lalrTable.size()));
+    if (tokens.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw InternalException(self, sformat("{} tokens are too many to parse", tokens.size()));
+    // One copy of each symbol serves all the nonterminals of the run.
+    const auto symbols =
+        std::make_shared<const std::vector<Symbol>>(symbolTable.begin(), symbolTable.end());
+    bool accepted = false;
+    LALRAction chosenAction;
+    bool found = false;
+
+    auto getPendingToken = [&]() -> const std::shared_ptr<Token>& {
+        bool blockComment = false;
+        bool lineComment = false;
+        for (;;) {
+            if (static_cast<size_t>(tokIndex) >= tokens.size())
+                throw UnexpectedEofException(self);
+            currTok = tokens[tokIndex++];
+            if (!currTok)
+                throw InternalException(self,
+                                        sformat("Token #{} of the list is null", tokIndex - 1));
+            const SymbolType type = currTok->type();
+            if (!blockComment && !lineComment) {
+                lineComment = type == SymbolType::CommentLine;
+                blockComment = type == SymbolType::CommentStart;
+            } else if (lineComment) {
+                // The end of the text ends a line comment as a line break does.
+                const std::string text = currTok->toString(TokenToStringMode::Full);
+                lineComment =
+                    type != SymbolType::Eof && text.find_first_of("\n\r") == std::string::npos;
+            } else if (type == SymbolType::CommentEnd) {
+                blockComment = false;
+            }
+            if (!blockComment && !lineComment &&
+                (type == SymbolType::Terminal || type == SymbolType::Eof)) {
+                --tokIndex;
+                return currTok;
+            }
+        }
+    };
+
+    auto shift = [&] {
+        tokenStack.push_back(getPendingToken());
+        stateStack.push_back(state);
+        ++tokIndex;
+    };
+
+    auto lookupAction = [&](const Token& token) {
+        found = false;
+        const int32_t id = token.id();
+        for (const LALRAction& action : lalrTable[state].actions)
+            if (action.symbolId == id) {
+                chosenAction = action;
+                found = true;
+                return;
+            }
+    };
+
+    // Between two shifts the look-ahead stays the same, so reductions could only go on for ever
+    // in a table with a goto loop. They then either come back to a state at the same stack
+    // height with nothing below it changed, or grow the stack by more than there are states.
+    // The states made current since the last shift are kept with their heights, ascending.
+    std::vector<std::pair<int32_t, size_t>> sinceShift;
+    size_t shiftHeight = 0;
+    auto noteState = [&] {
+        const size_t height = tokenStack.size();
+        while (!sinceShift.empty() && sinceShift.back().second > height)
+            sinceShift.pop_back();
+        bool again = height > shiftHeight + lalrTable.size();
+        for (auto noted = sinceShift.rbegin();
+             noted != sinceShift.rend() && noted->second == height; ++noted)
+            again = again || noted->first == state;
+        if (again)
+            throw InternalException(
+                self, sformat("Reductions go round through LALR state #{} without reading a token",
+                              state));
+        sinceShift.emplace_back(state, height);
+    };
+    auto forgetStates = [&] {
+        sinceShift.clear();
+        shiftHeight = tokenStack.size();
+    };
+    noteState();
+
+    while (!accepted) {
+        lookupAction(*getPendingToken());
+        if (!found)
+            throw UnexpectedTokenException(self);
+        switch (chosenAction.type) {
+        case LALRAction::Type::Shift:
+            shift();
+            state = chosenAction.target;
+            forgetStates();
+            noteState();
+            break;
+        case LALRAction::Type::Reduce: {
+            const int32_t ruleIndex = chosenAction.target;
+            const Rule& rule = ruleTable[ruleIndex];
+            const size_t n = rule.subSymbolIndicies.size();
+            if (tokenStack.size() < n)
+                throw InternalException(
+                    self, sformat("Tried to reduce more tokens than exist on the stack. Have {}, "
+                                  "need {}, rule #{}",
+                                  tokenStack.size(), n, ruleIndex));
+            rulesUsed.push_back(ruleIndex);
+            // A new list: pushing onto the stack later must not change a token already built.
+            std::vector<std::shared_ptr<Token>> children;
+            if (n != 0) {
+                const size_t start = tokenStack.size() - n;
+                children.assign(std::make_move_iterator(tokenStack.begin() + start),
+                                std::make_move_iterator(tokenStack.end()));
+                tokenStack.resize(start);
+                state = stateStack[start];
+                stateStack.resize(start);
+            }
+            std::shared_ptr<Token> newToken;
+            newToken =
+                std::make_shared<Token>(Token::SharedSymbol(symbols, &(*symbols)[rule.symbolIndex]),
+                                        std::move(children), lang, ruleIndex);
+            tokenStack.push_back(newToken);
+            stateStack.push_back(state);
+            if (newToken->subX.size() != n)
+                throw InternalException(
+                    self, sformat("Reduced an incorrent number of tokens. Expected {}, Actual {}",
+                                  n, newToken->subX.size()));
+            for (size_t i = 0; i < n; ++i) {
+                const Token& sub = *newToken->subX[i];
+                if (sub.id() != rule.subSymbolIndicies[i])
+                    throw InternalException(
+                        self, sformat("Reduced token #{} does not match rule. Expected \"{}\", "
+                                      "Actual \"{}\"",
+                                      i, symbolTable[rule.subSymbolIndicies[i]].name, sub.name()));
+            }
+            lookupAction(*newToken);
+            if (!found)
+                throw ParseException(self, "Couldn't find appropriate goto after reduction.");
+            if (chosenAction.type != LALRAction::Type::Goto)
+                throw InternalException(
+                    self, sformat("After reduction, found action type #{} instead of goto.",
+                                  static_cast<int32_t>(chosenAction.type)));
+            state = chosenAction.target;
+            noteState();
+            break;
+        }
+        case LALRAction::Type::Goto:
+            throw InternalException(self, "Unexpected Goto");
+        case LALRAction::Type::Accept:
+            if (int64_t{tokIndex} < static_cast<int64_t>(tokens.size()) - 1)
+                throw InternalException(
+                    self, sformat("Extra tokens exist beyond end of parsing. Current token: #{} "
+                                  "of {}",
+                                  tokIndex, tokens.size()));
+            accepted = true;
+            break;
+        default:
+            throw InternalException(
+                self, sformat("Unknown action type (#{}) found when parsing. LALR state #{}",
+                              static_cast<int32_t>(chosenAction.type), state));
+        }
+        if (tokenStack.size() != stateStack.size())
+            throw InternalException(self,
+                                    sformat("tokenStack[{}] and stateStack[{}] sizes out of sync.",
+                                            tokenStack.size(), stateStack.size()));
+    }
+
+    if (tokenStack.size() != 1)
+        throw InternalException(sformat(
+            "At end of parsing, length of token stack is {}, expected 1.", tokenStack.size()));
+    const std::shared_ptr<Token>& root = tokenStack.front();
+    if (!root)
+        throw InternalException("At end of parsing, parse tree root is null");
+    const int32_t startSymbol = lang->startSymbolIndex();
+    if (root->id() != startSymbol) {
+        auto symbolText = [&](int32_t index) {
+            return index >= 0 && static_cast<size_t>(index) < symbolTable.size()
+                       ? symbolTable[index].toString()
+                       : sformat("#{} (outside the symbol table)", index);
+        };
+        throw InternalException(
+            sformat("At end of parsing, parse tree root is wrong symbol: '{}', expected '{}'",
+                    symbolText(root->id()), symbolText(startSymbol)));
+    }
+    parseTreeX = root;
+    // Kept with the tree: only what is left of them.
+    tokenStack.shrink_to_fit();
+    stateStack.shrink_to_fit();
+    rulesUsed.shrink_to_fit();
+    return parseTreeX;
+}
+
+} // namespace varnex
+
+#endif

@@ -1,0 +1,654 @@
+// A node of a parse tree: a terminal with its text and the place it came from, or a nonterminal
+// with its rule and children; its text forms and tree nodes. One header on purpose: the
+// generator reads it as the template of the typed token classes.
+//
+// Trees may be nested far deeper than the call stack could follow, so nothing here recurses
+// over children: destruction, the derived values, the text forms and the tree nodes all walk
+// with explicit stacks.
+#include "varnex/lang.h"
+
+#ifndef VARNEX_TOKEN_H
+#define VARNEX_TOKEN_H
+
+#include "varnex/base.h"
+#include "varnex/exception.h"
+
+#include "kellorn/treeout.h"
+#include "kellorn/util/exception.h"
+#include "kellorn/util/format.h"
+#include "kellorn/util/unicode.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace varnex {
+
+/// The lexer's comment state.
+enum class CommentType : uint8_t { None = 0, Line = 1, Block = 2 };
+
+enum class TokenToStringMode : int32_t { Compact = 0, CompactWithSpaces = 1, Smart = 2, Full = 3 };
+
+/// Always held by std::shared_ptr. A token refers to its language weakly, so that a tree may
+/// outlive it: `lang()` is then null, and `matches`, which needs the language, fails.
+class Token : public std::enable_shared_from_this<Token> {
+public:
+    /// Lexers and parsers make one copy of each symbol and of the file name per run and share
+    /// it among all the tokens of the run.
+    using SharedSymbol = std::shared_ptr<const Symbol>;
+    using SharedText = std::shared_ptr<const std::string>;
+
+    /// A terminal. Raises IllegalArgumentException for a NonTerminal symbol.
+    Token(SharedSymbol symbol, const std::shared_ptr<Language>& lang, std::string content,
+          SharedText file, int32_t line, int32_t srcIndexStart, int32_t srcIndexEnd,
+          CommentType commentMode, std::string_view debugInfo);
+    Token(const Symbol& symbol, const std::shared_ptr<Language>& lang, std::string content,
+          const std::string& file, int32_t line, int32_t srcIndexStart, int32_t srcIndexEnd,
+          CommentType commentMode, std::string_view debugInfo);
+    /// A nonterminal with the children in the order of the rule's body, kept as given. Raises
+    /// IllegalArgumentException for a symbol of any other kind.
+    Token(SharedSymbol symbol, std::vector<std::shared_ptr<Token>> subs,
+          const std::shared_ptr<Language>& lang, int32_t ruleId);
+    Token(const Symbol& symbol, std::vector<std::shared_ptr<Token>> subs,
+          const std::shared_ptr<Language>& lang, int32_t ruleId);
+    virtual ~Token();
+    Token(const Token&) = delete;
+    Token& operator=(const Token&) = delete;
+
+    /// The debug text the lexer gives its tokens: "commentMode: <mode's number>".
+    static std::string_view commentModeDebugInfo(CommentType mode);
+
+    /// The Smart text.
+    virtual std::string toString() const { return toString(TokenToStringMode::Smart); }
+    /// -1 for a terminal.
+    virtual int32_t ruleId() const { return _ruleId; }
+    virtual std::string debugInfo() const;
+    virtual CommentType commentMode() const { return _commentMode; }
+    virtual SymbolType type() const { return _type; }
+    virtual Symbol symbol() const { return *_symbol; }
+    /// Null once the language is gone.
+    virtual std::shared_ptr<Language> lang() const { return _lang.lock(); }
+
+    // Derived once, on first request; a nonterminal takes them from its leaves.
+    virtual int32_t line() const; ///< from 0
+    virtual std::string file() const;
+    virtual int32_t srcIndexStart() const; ///< byte offset of the first byte
+    virtual int32_t srcIndexEnd() const;   ///< byte offset just past the last byte
+    /// The first leaf below, skipping childless nonterminals; the token itself when there is
+    /// none.
+    virtual std::shared_ptr<Token> firstLeaf() const;
+    virtual std::shared_ptr<Token> lastLeaf() const;
+
+    virtual int32_t srcLength() const;
+    /// "NonTerminal", "Terminal", ..., "EOF", ...
+    virtual std::string typeName() const { return symbolTypeToString(type()); }
+    /// Nonterminal names carry their angle brackets: "<Value>".
+    virtual std::string name() const { return _symbol->name; }
+    /// "Terminal.Number", "NonTerminal.<Add Exp>"
+    virtual std::string fullName() const;
+    virtual int32_t id() const { return _symbol->id; }
+    /// A terminal name without sub-names matches a terminal of that name; a nonterminal name
+    /// with the names of a rule's body matches a nonterminal reduced by that rule. Raises
+    /// kellorn::util::Exception for an ambiguous or unknown name, a rule the grammar lacks, or
+    /// a language that is gone.
+    virtual bool matches(const std::string& symbolName,
+                         const std::vector<std::string>& subSymbolNames = {}) const;
+
+    virtual std::string toString(TokenToStringMode mode) const;
+    /// Terminals' texts one after another.
+    virtual std::string toStringCompact() const;
+    /// Each nonterminal's children's texts joined by single spaces.
+    virtual std::string toStringCompactWithSpaces() const;
+    /// Terminals' texts, with a space only where two word characters would meet.
+    virtual std::string toStringSmart() const;
+    /// Every token's text, whitespace, comments and errors included.
+    virtual std::string toStringFull() const;
+    /// "<number>: <name>" with the token's place as attributes, children numbered from 0.
+    virtual std::shared_ptr<kellorn::TreeNode> toTreeNode(uint32_t number) const;
+    /// Each node named by its subtree's Full text, with the attribute "symbol" = fullName.
+    virtual std::shared_ptr<kellorn::TreeNode> toPsuedoTreeNode() const;
+
+    /// The children of a nonterminal; empty for a terminal. Never null entries.
+    std::vector<std::shared_ptr<Token>> subX;
+
+protected:
+    virtual SymbolType type(SymbolType value) { return _type = value; }
+    virtual Symbol symbol(Symbol value) {
+        _symbol = std::make_shared<const Symbol>(value);
+        return value;
+    }
+
+    SharedSymbol _symbol;
+
+private:
+    /// What only some callers ask for, made on the first request: most tokens never need it.
+    struct Derived {
+        std::weak_ptr<Token> _firstLeaf;
+        std::weak_ptr<Token> _lastLeaf;
+        std::string _fullName;
+    };
+
+    void ruleId(int32_t value) { _ruleId = value; }
+    void debugInfo(std::string_view value);
+    void commentMode(CommentType value) { _commentMode = value; }
+    void lang(const std::shared_ptr<Language>& value) { _lang = value; }
+
+    int32_t _line_gen() const;
+    SharedText _file_gen() const;
+    int32_t _srcIndexStart_gen() const;
+    int32_t _srcIndexEnd_gen() const;
+    std::shared_ptr<Token> _leaf_gen(bool first) const;
+    std::string _fullName_gen() const;
+
+    Derived& derived() const {
+        if (!_derived)
+            _derived = std::make_unique<Derived>();
+        return *_derived;
+    }
+    bool isNonTerminalWithChildren() const {
+        return _type == SymbolType::NonTerminal && !subX.empty();
+    }
+    /// The first (or last) child that can hold a leaf: not a childless nonterminal.
+    const Token* leafChild(bool first) const;
+    bool leafCached(bool first) const { return first ? _firstLeaf_cached : _lastLeaf_cached; }
+    std::weak_ptr<Token>& leafCache(bool first) const {
+        return first ? derived()._firstLeaf : derived()._lastLeaf;
+    }
+    void setLeafCached(bool first) const {
+        if (first)
+            _firstLeaf_cached = true;
+        else
+            _lastLeaf_cached = true;
+    }
+    /// The text of one token that has no children to render, by the mode.
+    void appendOwnText(std::string& text, TokenToStringMode mode) const;
+    std::string render(TokenToStringMode mode) const;
+    std::shared_ptr<kellorn::TreeNode> makeTreeNode(uint64_t number) const;
+    const Token& child(size_t index) const;
+    std::shared_ptr<Language> requireLang() const;
+
+    // Laid out for size: a parse tree holds one of these per node.
+    std::string content;
+    std::weak_ptr<Language> _lang;
+    mutable SharedText _file;
+    std::unique_ptr<const std::string> _debugText; ///< any debug text but the lexer's own
+    mutable std::unique_ptr<Derived> _derived;
+    int32_t _ruleId = -1;
+    mutable int32_t _line = 0;
+    mutable int32_t _srcIndexStart = 0;
+    mutable int32_t _srcIndexEnd = 0;
+    CommentType _commentMode = CommentType::None;
+    /// 0: `_debugText` (or none); 1 to 3: the lexer's text for comment mode 0 to 2.
+    uint8_t _debugInfoKind : 2 = 0;
+    mutable bool _line_cached : 1 = false;
+    mutable bool _file_cached : 1 = false;
+    mutable bool _srcIndexStart_cached : 1 = false;
+    mutable bool _srcIndexEnd_cached : 1 = false;
+    mutable bool _firstLeaf_cached : 1 = false;
+    mutable bool _lastLeaf_cached : 1 = false;
+    mutable bool _fullName_cached : 1 = false;
+
+protected:
+    SymbolType _type = SymbolType::NonTerminal;
+};
+
+// ---- construction and destruction --------------------------------------------------------
+
+inline Token::Token(SharedSymbol symbol, const std::shared_ptr<Language>& lang, std::string content,
+                    SharedText file, int32_t line, int32_t srcIndexStart, int32_t srcIndexEnd,
+                    CommentType commentMode, std::string_view debugInfo) {
+    if (!symbol)
+        throw kellorn::util::IllegalArgumentException("Token without a symbol");
+    this->debugInfo(debugInfo);
+    this->content = std::move(content);
+    this->commentMode(commentMode);
+    this->lang(lang);
+    _file = std::move(file);
+    _line = line;
+    _symbol = std::move(symbol);
+    _srcIndexStart = srcIndexStart;
+    _srcIndexEnd = srcIndexEnd;
+    ruleId(-1);
+    type(_symbol->type);
+    if (_type == SymbolType::NonTerminal)
+        throw kellorn::util::IllegalArgumentException("Called wrong constructor for NonTerminal");
+}
+
+inline Token::Token(const Symbol& symbol, const std::shared_ptr<Language>& lang,
+                    std::string content, const std::string& file, int32_t line,
+                    int32_t srcIndexStart, int32_t srcIndexEnd, CommentType commentMode,
+                    std::string_view debugInfo)
+    : Token(std::make_shared<const Symbol>(symbol), lang, std::move(content),
+            std::make_shared<const std::string>(file), line, srcIndexStart, srcIndexEnd,
+            commentMode, debugInfo) {}
+
+inline Token::Token(SharedSymbol symbol, std::vector<std::shared_ptr<Token>> subs,
+                    const std::shared_ptr<Language>& lang, int32_t ruleId) {
+    if (!symbol)
+        throw kellorn::util::IllegalArgumentException("Token without a symbol");
+    _symbol = std::move(symbol);
+    this->ruleId(ruleId);
+    this->lang(lang);
+    type(_symbol->type);
+    subX = std::move(subs);
+    if (_type != SymbolType::NonTerminal)
+        throw kellorn::util::IllegalArgumentException(
+            "Called wrong constructor for token that isn't a NonTerminal");
+}
+
+inline Token::Token(const Symbol& symbol, std::vector<std::shared_ptr<Token>> subs,
+                    const std::shared_ptr<Language>& lang, int32_t ruleId)
+    : Token(std::make_shared<const Symbol>(symbol), std::move(subs), lang, ruleId) {}
+
+inline Token::~Token() {
+    // Children that only this tree holds hand their own children to this loop before they go,
+    // so a deep tree is released without one nested destructor call per level.
+    if (subX.empty())
+        return;
+    std::vector<std::shared_ptr<Token>> pending = std::move(subX);
+    while (!pending.empty()) {
+        std::shared_ptr<Token> token = std::move(pending.back());
+        pending.pop_back();
+        if (token && token.use_count() == 1 && !token->subX.empty()) {
+            for (std::shared_ptr<Token>& child : token->subX)
+                pending.push_back(std::move(child));
+            token->subX.clear();
+        }
+    }
+}
+
+inline std::string_view Token::commentModeDebugInfo(CommentType mode) {
+    switch (mode) {
+    case CommentType::None:
+        return "commentMode: 0";
+    case CommentType::Line:
+        return "commentMode: 1";
+    case CommentType::Block:
+        return "commentMode: 2";
+    }
+    return {};
+}
+
+inline void Token::debugInfo(std::string_view value) {
+    // Every lexer token carries one of three texts; they are kept as a number, not a string.
+    _debugText.reset();
+    for (uint8_t mode = 0; mode < 3; ++mode)
+        if (value == commentModeDebugInfo(static_cast<CommentType>(mode))) {
+            _debugInfoKind = mode + 1;
+            return;
+        }
+    _debugInfoKind = 0;
+    if (!value.empty())
+        _debugText = std::make_unique<const std::string>(value);
+}
+
+inline std::string Token::debugInfo() const {
+    if (_debugInfoKind != 0)
+        return std::string(commentModeDebugInfo(static_cast<CommentType>(_debugInfoKind - 1)));
+    return _debugText ? *_debugText : std::string();
+}
+
+// ---- derived values ----------------------------------------------------------------------
+
+inline int32_t Token::line() const {
+    if (!_line_cached) {
+        _line_cached = true;
+        _line = _line_gen();
+    }
+    return _line;
+}
+
+inline int32_t Token::_line_gen() const {
+    if (!isNonTerminalWithChildren())
+        return _line;
+    const std::shared_ptr<Token> leaf = firstLeaf();
+    return leaf.get() == this ? _line : leaf->line();
+}
+
+inline std::string Token::file() const {
+    if (!_file_cached) {
+        _file_cached = true;
+        _file = _file_gen();
+    }
+    return _file ? *_file : std::string();
+}
+
+inline Token::SharedText Token::_file_gen() const {
+    if (!isNonTerminalWithChildren())
+        return _file;
+    const std::shared_ptr<Token> leaf = firstLeaf();
+    if (leaf.get() == this)
+        return _file;
+    leaf->file();
+    return leaf->_file;
+}
+
+inline int32_t Token::srcIndexStart() const {
+    if (!_srcIndexStart_cached) {
+        _srcIndexStart_cached = true;
+        _srcIndexStart = _srcIndexStart_gen();
+    }
+    return _srcIndexStart;
+}
+
+inline int32_t Token::_srcIndexStart_gen() const {
+    if (!isNonTerminalWithChildren())
+        return _srcIndexStart;
+    const std::shared_ptr<Token> leaf = firstLeaf();
+    return leaf.get() == this ? _srcIndexStart : leaf->srcIndexStart();
+}
+
+inline int32_t Token::srcIndexEnd() const {
+    if (!_srcIndexEnd_cached) {
+        _srcIndexEnd_cached = true;
+        _srcIndexEnd = _srcIndexEnd_gen();
+    }
+    return _srcIndexEnd;
+}
+
+inline int32_t Token::_srcIndexEnd_gen() const {
+    if (!isNonTerminalWithChildren())
+        return _srcIndexEnd;
+    const std::shared_ptr<Token> leaf = lastLeaf();
+    return leaf.get() == this ? _srcIndexEnd : leaf->srcIndexEnd();
+}
+
+inline int32_t Token::srcLength() const {
+    // Wraps instead of overflowing for offsets no lexer makes.
+    return static_cast<int32_t>(static_cast<uint32_t>(srcIndexEnd()) -
+                                static_cast<uint32_t>(srcIndexStart()));
+}
+
+inline std::shared_ptr<Token> Token::firstLeaf() const {
+    if (_firstLeaf_cached)
+        if (std::shared_ptr<Token> leaf = _derived->_firstLeaf.lock())
+            return leaf;
+    return _leaf_gen(true);
+}
+
+inline std::shared_ptr<Token> Token::lastLeaf() const {
+    if (_lastLeaf_cached)
+        if (std::shared_ptr<Token> leaf = _derived->_lastLeaf.lock())
+            return leaf;
+    return _leaf_gen(false);
+}
+
+inline const Token* Token::leafChild(bool first) const {
+    if (!isNonTerminalWithChildren())
+        return nullptr;
+    const size_t count = subX.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Token* candidate = subX[first ? i : count - 1 - i].get();
+        if (candidate && !(candidate->_type == SymbolType::NonTerminal && candidate->subX.empty()))
+            return candidate;
+    }
+    return nullptr;
+}
+
+inline std::shared_ptr<Token> Token::_leaf_gen(bool first) const {
+    // Walks down and gives every token on the way the same leaf, so that asking each token of
+    // a deep tree costs linear time in all. A token on the way counts as its own leaf until
+    // the walk ends, which also ends a walk round a cycle that a caller put into subX.
+    std::vector<const Token*> path;
+    const Token* node = this;
+    std::shared_ptr<Token> leaf;
+    for (;;) {
+        if (node->leafCached(first))
+            if ((leaf = node->leafCache(first).lock()))
+                break;
+        const Token* next = node->leafChild(first);
+        if (next == nullptr) {
+            leaf = std::const_pointer_cast<Token>(node->shared_from_this());
+            break;
+        }
+        node->leafCache(first) = std::const_pointer_cast<Token>(node->shared_from_this());
+        node->setLeafCached(first);
+        path.push_back(node);
+        node = next;
+    }
+    leafCache(first) = leaf;
+    setLeafCached(first);
+    for (const Token* onTheWay : path)
+        onTheWay->leafCache(first) = leaf;
+    return leaf;
+}
+
+inline std::string Token::fullName() const {
+    if (!_fullName_cached) {
+        _fullName_cached = true;
+        derived()._fullName = _fullName_gen();
+    }
+    return _derived->_fullName;
+}
+
+inline std::string Token::_fullName_gen() const {
+    return kellorn::util::sformat("{}.{}", typeName(), name());
+}
+
+// ---- matching ------------------------------------------------------------------------------
+
+inline std::shared_ptr<Language> Token::requireLang() const {
+    std::shared_ptr<Language> language = lang();
+    if (!language)
+        throw kellorn::util::Exception(
+            kellorn::util::sformat("The language of token '{}' no longer exists", name()));
+    return language;
+}
+
+inline bool Token::matches(const std::string& symbolName,
+                           const std::vector<std::string>& subSymbolNames) const {
+    const std::shared_ptr<Language> language = requireLang();
+    if (language->isSymbolNameAmbiguous(symbolName))
+        throw kellorn::util::Exception(kellorn::util::sformat(
+            "Symbol '{}' is ambiguous, it could be any of the following types: {}\nVarnex does "
+            "not yet support disambiguation of symbol names at runtime.",
+            symbolName, language->symbolTypesStrByName(symbolName)));
+    auto invalid = [&] {
+        return kellorn::util::Exception(
+            kellorn::util::sformat("'{}' is not a valid symbol name", symbolName));
+    };
+    if (!language->isSymbolNameValid(symbolName))
+        throw invalid();
+    const std::vector<Symbol> named = language->symbolsByName(symbolName);
+    if (named.empty())
+        throw invalid();
+    const bool nameIsNonTerminal = named.front().type == SymbolType::NonTerminal;
+    const bool tokenIsNonTerminal = _type == SymbolType::NonTerminal;
+    if (tokenIsNonTerminal && nameIsNonTerminal)
+        return ruleId() == language->ruleIdOf(symbolName, subSymbolNames);
+    if (!tokenIsNonTerminal && !nameIsNonTerminal)
+        return subSymbolNames.empty() && symbolName == _symbol->name;
+    return false;
+}
+
+// ---- text forms ----------------------------------------------------------------------------
+
+inline std::string Token::toString(TokenToStringMode mode) const {
+    switch (mode) {
+    case TokenToStringMode::Compact:
+        return toStringCompact();
+    case TokenToStringMode::CompactWithSpaces:
+        return toStringCompactWithSpaces();
+    case TokenToStringMode::Smart:
+        return toStringSmart();
+    case TokenToStringMode::Full:
+        return toStringFull();
+    }
+    throw InternalException(
+        kellorn::util::sformat("Unknown TokenToStringMode: #{}", static_cast<int32_t>(mode)));
+}
+
+inline std::string Token::toStringCompact() const {
+    return render(TokenToStringMode::Compact);
+}
+inline std::string Token::toStringCompactWithSpaces() const {
+    return render(TokenToStringMode::CompactWithSpaces);
+}
+inline std::string Token::toStringSmart() const {
+    return render(TokenToStringMode::Smart);
+}
+inline std::string Token::toStringFull() const {
+    return render(TokenToStringMode::Full);
+}
+
+inline const Token& Token::child(size_t index) const {
+    const Token* found = subX[index].get();
+    if (found == nullptr)
+        throw InternalException(
+            kellorn::util::sformat("Child #{} of token '{}' is null", index, name()));
+    return *found;
+}
+
+namespace detail {
+
+/// Letters, digits and "_"; a byte above ASCII is judged as the code point of its value.
+inline bool isWordByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+               (byte >= '0' && byte <= '9') || byte == '_';
+    return kellorn::util::unicode::isLetter(byte) || kellorn::util::unicode::isDecimalDigit(byte);
+}
+
+} // namespace detail
+
+inline void Token::appendOwnText(std::string& text, TokenToStringMode mode) const {
+    if (mode == TokenToStringMode::Full) {
+        text += content;
+        return;
+    }
+    switch (_type) {
+    case SymbolType::Terminal:
+        break;
+    case SymbolType::NonTerminal: // a nonterminal's text is its children's
+    case SymbolType::Whitespace:
+    case SymbolType::Eof:
+    case SymbolType::CommentStart:
+    case SymbolType::CommentEnd:
+    case SymbolType::CommentLine:
+    case SymbolType::Error:
+        return;
+    default:
+        throw InternalException(
+            kellorn::util::sformat("Unknown SymbolType: #{}", static_cast<int32_t>(_type)));
+    }
+    if (content.empty())
+        return;
+    // Between two pieces of one nonterminal's children the Smart rule looks only at the bytes
+    // where they meet, so the rule applied piece by piece over the whole tree gives the same.
+    if (mode == TokenToStringMode::Smart && !text.empty() && detail::isWordByte(text.back()) &&
+        detail::isWordByte(content.front()))
+        text += ' ';
+    text += content;
+}
+
+inline std::string Token::render(TokenToStringMode mode) const {
+    std::string text;
+    struct Frame {
+        const Token* token;
+        size_t next; ///< the child to render next
+    };
+    std::vector<Frame> pending;
+    auto start = [&](const Token& token) {
+        if (token._type == SymbolType::NonTerminal)
+            pending.push_back({&token, 0});
+        else
+            token.appendOwnText(text, mode);
+    };
+    start(*this);
+    while (!pending.empty()) {
+        const Token& parent = *pending.back().token;
+        const size_t index = pending.back().next++;
+        if (index == parent.subX.size()) {
+            pending.pop_back();
+            continue;
+        }
+        if (mode == TokenToStringMode::CompactWithSpaces && index > 0)
+            text += ' ';
+        start(parent.child(index));
+    }
+    return text;
+}
+
+// ---- tree nodes ----------------------------------------------------------------------------
+
+inline std::shared_ptr<kellorn::TreeNode> Token::makeTreeNode(uint64_t number) const {
+    auto node =
+        std::make_shared<kellorn::TreeNode>(kellorn::util::sformat("{}: {}", number, name()));
+    const int32_t start = srcIndexStart();
+    node->addAttribute("srcIndexStart", start);
+    node->addAttribute("srcLength", int64_t{srcIndexEnd()} - start);
+    node->addAttribute("line", int64_t{line()} + 1);
+    node->addAttribute("type", typeName());
+    node->addAttribute("symbol", name());
+    if (const std::string debug = debugInfo(); !debug.empty())
+        node->addAttribute("debugInfo", debug);
+    return node;
+}
+
+inline std::shared_ptr<kellorn::TreeNode> Token::toTreeNode(uint32_t number) const {
+    std::shared_ptr<kellorn::TreeNode> root = makeTreeNode(number);
+    std::vector<std::pair<const Token*, kellorn::TreeNode*>> pending{{this, root.get()}};
+    while (!pending.empty()) {
+        const auto [token, node] = pending.back();
+        pending.pop_back();
+        if (token->_type != SymbolType::NonTerminal)
+            continue;
+        for (size_t i = 0; i < token->subX.size(); ++i) {
+            const Token& sub = token->child(i);
+            std::shared_ptr<kellorn::TreeNode> subNode = sub.makeTreeNode(i);
+            node->addContent(subNode);
+            pending.emplace_back(&sub, subNode.get());
+        }
+    }
+    return root;
+}
+
+inline std::shared_ptr<kellorn::TreeNode> Token::toPsuedoTreeNode() const {
+    // Built bottom-up: each node's Full text is made once, from its children's.
+    struct Frame {
+        const Token* token;
+        size_t next;
+        std::string text;
+        kellorn::TreeNodeList nodes;
+    };
+    auto finish = [](const Token& token, std::string text, kellorn::TreeNodeList nodes) {
+        auto node = std::make_shared<kellorn::TreeNode>(text, std::move(nodes));
+        node->addAttribute("symbol", token.fullName());
+        return std::make_pair(std::move(text), std::move(node));
+    };
+    std::vector<Frame> pending;
+    std::pair<std::string, std::shared_ptr<kellorn::TreeNode>> done;
+    auto start = [&](const Token& token) {
+        if (token._type == SymbolType::NonTerminal) {
+            pending.push_back({&token, 0, {}, {}});
+            return false;
+        }
+        done = finish(token, token.content, {});
+        return true;
+    };
+    bool haveDone = start(*this);
+    while (!pending.empty()) {
+        Frame& frame = pending.back();
+        if (haveDone) {
+            frame.text += done.first;
+            frame.nodes.push_back(std::move(done.second));
+            haveDone = false;
+        }
+        if (frame.next == frame.token->subX.size()) {
+            done = finish(*frame.token, std::move(frame.text), std::move(frame.nodes));
+            haveDone = true;
+            pending.pop_back();
+            continue;
+        }
+        haveDone = start(frame.token->child(frame.next++));
+    }
+    return done.second;
+}
+
+} // namespace varnex
+
+#endif

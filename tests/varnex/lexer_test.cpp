@@ -1,0 +1,257 @@
+#include "varnex/lexer.h"
+
+#include "grammars.h"
+
+#include "kellorn/util/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using namespace enginetest;
+using Lines = std::vector<std::string>;
+
+TEST(Lexer, CalculatorTokens) {
+    const auto language = calc();
+    Lexed lexed = lex(language, "1+2");
+    EXPECT_EQ(lexed.error, "");
+    EXPECT_EQ(lexed.tokens(), (Lines{"Number \"1\" 0-1 L0 M0", "+ \"+\" 1-2 L0 M0",
+                                     "Number \"2\" 2-3 L0 M0", "EOF \"\" 3-3 L0 M0"}));
+    EXPECT_EQ(lexed.lexer->tokens()[0]->debugInfo(), "commentMode: 0");
+
+    lexed = lex(language, "1 + 2");
+    EXPECT_EQ(lexed.tokens(), (Lines{"Number \"1\" 0-1 L0 M0", "Whitespace \" \" 1-2 L0 M0",
+                                     "+ \"+\" 2-3 L0 M0", "Whitespace \" \" 3-4 L0 M0",
+                                     "Number \"2\" 4-5 L0 M0", "EOF \"\" 5-5 L0 M0"}));
+
+    lexed = lex(language, "");
+    EXPECT_EQ(lexed.error, "");
+    EXPECT_EQ(lexed.tokens(), Lines{"EOF \"\" 0-0 L0 M0"});
+    EXPECT_EQ(lexed.lexer->lineIndicies, std::vector<uint32_t>{0});
+}
+
+TEST(Lexer, LongestMatchFallsBackWithoutDroppingText) {
+    const auto language = load(literalGrammar({{U"a"}, {U"abc"}, {U"b"}, {U"x"}}));
+    const std::vector<std::pair<std::string, Lines>> cases = {
+        {"abc", {"abc \"abc\" 0-3 L0 M0"}},
+        {"abx", {"a \"a\" 0-1 L0 M0", "b \"b\" 1-2 L0 M0", "x \"x\" 2-3 L0 M0"}},
+        // At the end of the text the fall-back reads the rest again, too.
+        {"ab", {"a \"a\" 0-1 L0 M0", "b \"b\" 1-2 L0 M0"}},
+        {"aabc", {"a \"a\" 0-1 L0 M0", "abc \"abc\" 1-4 L0 M0"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        Lexed lexed = lex(language, text);
+        Lines tokens = lexed.tokens();
+        tokens.pop_back(); // EOF
+        EXPECT_EQ(tokens, expected) << text;
+        EXPECT_EQ(lexed.error, "") << text;
+    }
+}
+
+TEST(Lexer, RunsOfErrorsBecomeOneTokenAndFailAfterTheWholeText) {
+    const auto language = load(notesGrammar());
+    Lexed lexed = lex(language, "1 $%&\n2 ?");
+    EXPECT_EQ(lexed.tokens(), (Lines{"Number \"1\" 0-1 L0 M0", "Whitespace \" \" 1-2 L0 M0",
+                                     "Error \"$%&\" 2-5 L0 M0", "Whitespace \"\\n\" 5-6 L0 M0",
+                                     "Number \"2\" 6-7 L1 M0", "Whitespace \" \" 7-8 L1 M0",
+                                     "Error \"?\" 8-9 L1 M0", "EOF \"\" 9-9 L1 M0"}));
+    EXPECT_EQ(lexed.error, "(1:3): Syntax Error: '$%&'\n(2:3): Syntax Error: '?'\n2 Error(s)");
+    ASSERT_EQ(lexed.lexer->errors().size(), 2u);
+    EXPECT_EQ(lexed.lexer->errors()[1].toString(), "(2:3): Syntax Error: '?'");
+}
+
+TEST(Lexer, UnfinishedTokens) {
+    const auto language = load(notesGrammar());
+    const std::vector<std::pair<std::string, Lines>> cases = {
+        // At the end of the text: the unfinished text alone.
+        {"1 \"ab",
+         {"Number \"1\" 0-1 L0 M0", "Whitespace \" \" 1-2 L0 M0", "Error \"\\\"ab\" 2-5 L0 M0",
+          "EOF \"\" 5-5 L0 M0"}},
+        // Running into a character it cannot take: that character too, here a line break, so
+        // the error keeps the line of its first byte.
+        {"x\"a\nb",
+         {"Word \"x\" 0-1 L0 M0", "Error \"\\\"a\\n\" 1-4 L0 M0", "Word \"b\" 4-5 L1 M0",
+          "EOF \"\" 5-5 L1 M0"}},
+        // Falling back to the last accepted state, then failing on what follows.
+        {"12.x",
+         {"Number \"12\" 0-2 L0 M0", "Error \".\" 2-3 L0 M0", "Word \"x\" 3-4 L0 M0",
+          "EOF \"\" 4-4 L0 M0"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        Lexed lexed = lex(language, text);
+        EXPECT_EQ(lexed.tokens(), expected) << text;
+        EXPECT_NE(lexed.error, "") << text;
+    }
+    EXPECT_EQ(lex(language, "x\"a\nb").error, "(1:2): Syntax Error: '\"a'\n1 Error(s)");
+}
+
+TEST(Lexer, MultiByteCharacters) {
+    const auto language = load(notesGrammar());
+    // "ä" is a letter of the grammar; "é", "€" and "😀" start no token.
+    Lexed lexed = lex(language, "\xc3\xa9"
+                                "ab\xc3\xa4 \xe2\x82\xac\xf0\x9f\x98\x80");
+    EXPECT_EQ(lexed.tokens(),
+              (Lines{"Error \"\xc3\xa9\" 0-2 L0 M0",
+                     "Word \"ab"
+                     "\xc3\xa4\" 2-6 L0 M0",
+                     "Whitespace \" \" 6-7 L0 M0",
+                     "Error \"\xe2\x82\xac\xf0\x9f\x98\x80\" 7-14 L0 M0", "EOF \"\" 14-14 L0 M0"}));
+}
+
+TEST(Lexer, MalformedUtf8FailsClearly) {
+    const auto language = load(notesGrammar());
+    for (const std::string text : {"1 \xc3", "\xc3(", "a\xff", "\xc0\x80", "\xed\xa0\x80",
+                                   "\xf4\x90\x80\x80", "# \xe2\x82"}) {
+        EXPECT_THROW(language->lexCodeX(text, ""), kellorn::util::UnicodeException) << text;
+    }
+}
+
+TEST(Lexer, LineStarts) {
+    const auto language = load(notesGrammar());
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> lineIndicies;
+        std::vector<int32_t> numberLines;
+    };
+    const std::vector<Case> cases = {
+        {"1\n2", {0, 2}, {0, 1}}, {"\n1", {0, 1}, {1}}, {"1\r\n2", {0, 3}, {0, 1}},
+        {"1\r2", {0, 2}, {0, 1}}, {"1\r", {0}, {0}},    {"\r\n\r\n1", {0, 2, 4}, {2}},
+    };
+    for (const Case& c : cases) {
+        const auto lexer = language->lexCodeX(c.text, "");
+        EXPECT_EQ(lexer->lineIndicies, c.lineIndicies) << kellorn::util::escapeDDQS(c.text);
+        std::vector<int32_t> lines;
+        for (const auto& token : lexer->tokens())
+            if (token->id() == Number)
+                lines.push_back(token->line());
+        EXPECT_EQ(lines, c.numberLines) << kellorn::util::escapeDDQS(c.text);
+    }
+    const auto lexer = language->lexCodeX("1234\n5", "");
+    ASSERT_EQ(lexer->lineIndicies, (std::vector<uint32_t>{0, 5}));
+    EXPECT_EQ(lexer->lineAtIndex(0), 0u);
+    EXPECT_EQ(lexer->lineAtIndex(5), 0u);
+    EXPECT_EQ(lexer->lineAtIndex(6), 1u);
+}
+
+TEST(Lexer, FallingBackAcrossALineBreakKeepsItsLine) {
+    // The longest match may read past a line break and fall back to just before it ("e") or
+    // just after it ("c\n"); the break is counted once either way.
+    const auto language = load(literalGrammar({{U"e"},
+                                               {U"e\nf", varnex::SymbolType::Terminal, "e-nl-f"},
+                                               {U"c\n", varnex::SymbolType::Terminal, "c-nl"},
+                                               {U"c\nde", varnex::SymbolType::Terminal, "c-nl-de"},
+                                               {U"d"},
+                                               {U"g"},
+                                               {U"\n", varnex::SymbolType::Whitespace, "NL"}}));
+    const std::vector<std::pair<std::string, Lines>> cases = {
+        {"e\ng", {"e \"e\" 0-1 L0 M0", "NL \"\\n\" 1-2 L0 M0", "g \"g\" 2-3 L1 M0"}},
+        {"c\ndg", {"c-nl \"c\\n\" 0-2 L0 M0", "d \"d\" 2-3 L1 M0", "g \"g\" 3-4 L1 M0"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        Lexed lexed = lex(language, text);
+        Lines tokens = lexed.tokens();
+        tokens.pop_back();
+        EXPECT_EQ(tokens, expected) << kellorn::util::escapeDDQS(text);
+        EXPECT_EQ(lexed.lexer->lineIndicies, (std::vector<uint32_t>{0, 2}));
+    }
+}
+
+TEST(Lexer, BlockComments) {
+    const auto language = load(notesGrammar());
+    // An error inside the comment is no lexical error; a second "/*" does not nest.
+    Lexed lexed = lex(language, "1/* $ /* 2 */3 */");
+    EXPECT_EQ(lexed.error, "");
+    EXPECT_EQ(
+        lexed.tokens(),
+        (Lines{"Number \"1\" 0-1 L0 M0", "/* \"/*\" 1-3 L0 M0", "Whitespace \" \" 3-4 L0 M2",
+               "Error \"$\" 4-5 L0 M2", "Whitespace \" \" 5-6 L0 M2", "/* \"/*\" 6-8 L0 M2",
+               "Whitespace \" \" 8-9 L0 M2", "Number \"2\" 9-10 L0 M2",
+               "Whitespace \" \" 10-11 L0 M2", "*/ \"*/\" 11-13 L0 M2", "Number \"3\" 13-14 L0 M0",
+               "Whitespace \" \" 14-15 L0 M0", "*/ \"*/\" 15-17 L0 M0", "EOF \"\" 17-17 L0 M0"}));
+    // Never closed: everything after the start is in the comment, the EOF token too.
+    lexed = lex(language, "/* 1");
+    EXPECT_EQ(lexed.error, "");
+    EXPECT_EQ(lexed.tokens().back(), "EOF \"\" 4-4 L0 M2");
+}
+
+TEST(Lexer, LineComments) {
+    const auto language = load(notesGrammar());
+    // Inside a line comment nothing is a lexical error, even where the longest match reads
+    // the line break ("2012." could start a decimal) and falls back before it.
+    Lexed lexed = lex(language, "# Copyright 2006 - 2012.\n7 # x.");
+    EXPECT_EQ(lexed.error, "");
+    EXPECT_EQ(
+        lexed.tokens(),
+        (Lines{"# \"#\" 0-1 L0 M0", "Whitespace \" \" 1-2 L0 M1", "Word \"Copyright\" 2-11 L0 M1",
+               "Whitespace \" \" 11-12 L0 M1", "Number \"2006\" 12-16 L0 M1",
+               "Whitespace \" \" 16-17 L0 M1", "- \"-\" 17-18 L0 M1",
+               "Whitespace \" \" 18-19 L0 M1", "Number \"2012\" 19-23 L0 M1",
+               "Error \".\" 23-24 L0 M1", "Whitespace \"\\n\" 24-25 L0 M0",
+               "Number \"7\" 25-26 L1 M0", "Whitespace \" \" 26-27 L1 M0", "# \"#\" 27-28 L1 M0",
+               "Whitespace \" \" 28-29 L1 M1", "Word \"x\" 29-30 L1 M1", "Error \".\" 30-31 L1 M1",
+               "EOF \"\" 31-31 L1 M1"}));
+    EXPECT_TRUE(lexed.lexer->errors().empty());
+
+    // Outside the comment the same text is an error again, and a comment ends at the break.
+    lexed = lex(language, "# a\n2012.");
+    EXPECT_EQ(lexed.error, "(2:5): Syntax Error: '.'\n1 Error(s)");
+}
+
+TEST(Lexer, TablesPointingOutsideThemselvesFailClearly) {
+    using Mutation = std::function<void(Grammar&)>;
+    const std::vector<std::pair<Mutation, std::string>> cases = {
+        {[](Grammar& g) { g.dfaStates[0].edges[0].charSetIndex = 9; },
+         "Internal Varnex Error: DFA state #0 has an edge over character set #9, outside the "
+         "character set table (length 2)"},
+        {[](Grammar& g) { g.dfaStates[0].edges[0].targetDFAStateIndex = -1; },
+         "Internal Varnex Error: DFA state #0 has an edge to state #-1, outside the DFA table "
+         "(length 3)"},
+        {[](Grammar& g) { g.dfaStates[1].acceptSymbolIndex = 4; },
+         "Internal Varnex Error: DFA state #1 accepts symbol #4, outside the symbol table "
+         "(length 4)"},
+        {[](Grammar& g) { g.initialDFAState = 3; },
+         "Internal Varnex Error: Initial DFA state #3 lies outside the DFA table (length 3)"},
+        {[](Grammar& g) { g.dfaStates[0].accept = true; },
+         "Internal Varnex Error: Initial DFA state #0 accepts, so a token could be empty"},
+    };
+    for (const auto& [mutate, message] : cases) {
+        Grammar g = literalGrammar({{U"a"}, {U"b"}});
+        mutate(g);
+        const auto language = load(g);
+        EXPECT_EQ(failureOf([&] { language->lexCodeX("ab?", ""); }), message);
+    }
+}
+
+TEST(Lexer, MergeChecksReportTheirSourceLines) {
+    // A symbol of type Error that the DFA accepts, other than the grammar's Error symbol (the
+    // last one of that type): merging two of them breaks the checks on the symbol.
+    Grammar g = literalGrammar({{U"$", varnex::SymbolType::Error, "Dollar"}});
+    addSymbol(g, "Error", varnex::SymbolType::Error);
+    const auto language = load(g);
+    std::string printed;
+    kellorn::util::out().redirectTo(&printed);
+    const std::string failure = failureOf([&] { language->lexCodeX("$$", ""); });
+    kellorn::util::out().redirectTo(nullptr);
+    EXPECT_EQ(failure, "2 Assert Failures");
+
+    std::ifstream source(std::string(KELLORN_SOURCE_DIR) + "/src/varnex/lexer.h");
+    std::map<std::string, int> lineOf;
+    std::string text;
+    for (int line = 1; std::getline(source, text); ++line)
+        for (const std::string check :
+             {"tok1.id == lang.errorSymbol.id", "tok2.id == lang.errorSymbol.id"})
+            if (text.find("deferAssert(" + check + ")") != std::string::npos)
+                lineOf[check] = line;
+    ASSERT_EQ(lineOf.size(), 2u);
+    EXPECT_EQ(printed,
+              kellorn::util::sformat(
+                  "src/varnex/lexer.h({}): Assert Failed (tok1.id == lang.errorSymbol.id)\r\n"
+                  "src/varnex/lexer.h({}): Assert Failed (tok2.id == lang.errorSymbol.id)\r\n",
+                  lineOf["tok1.id == lang.errorSymbol.id"],
+                  lineOf["tok2.id == lang.errorSymbol.id"]));
+}
+
+} // namespace
