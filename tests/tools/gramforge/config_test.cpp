@@ -316,8 +316,8 @@ TEST(Config, ModifyVariables) {
 }
 
 // The variables follow the start symbol and the rules' symbols, so an index outside the symbol
-// table stops the run before any variable is made.
-TEST(Config, RefusesIndexesOutsideTheSymbolTable) {
+// table stops the run before any variable is made; so does a value no source text can name.
+TEST(Config, RefusesTablesItCannotWrite) {
     struct Case {
         std::function<void(testsupport::Grammar&)> breakIt;
         std::string message;
@@ -333,6 +333,12 @@ TEST(Config, RefusesIndexesOutsideTheSymbolTable) {
              g.rules[0] = Rule(3, {4, 30});
          },
          "The body symbol #30 of rule #0 lies outside the symbol table (length 6)"},
+        {[](testsupport::Grammar& g) { g.symbols[1].type = static_cast<SymbolType>(9); },
+         "Unexpected SymbolType #9"},
+        {[](testsupport::Grammar& g) {
+             g.lalrStates[1].actions[0].type = static_cast<LALRAction::Type>(7);
+         },
+         "Unexpected LALRAction.Type #7"},
     };
     for (const Case& c : cases) {
         testsupport::Grammar g = tinyGrammar();
