@@ -207,6 +207,15 @@ TEST(StaticLanguage, TypedTree) {
     static_assert(forge::ruleIdOf_forge<"<Items>", NoBody> == 1);
 }
 
+TEST(StaticLanguage, FailedParseLeavesNoTypedRoot) {
+    EXPECT_THROW(language_forge->parseCode("a", "in.txt"), varnex::UnexpectedTokenException);
+    ASSERT_NE(language_forge->parser, nullptr);
+    const auto parser = std::dynamic_pointer_cast<forge::Parser_forge>(language_forge->parser);
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(parser->parseTree, nullptr);
+    EXPECT_EQ(parser->parseTreeX, nullptr);
+}
+
 // Two Error tokens in a row merge into one of the Error symbol's own class.
 TEST(StaticLanguage, MergedErrorIsTyped) {
     try {
