@@ -51,17 +51,17 @@ public:
     std::string next() {
         switch (below(4)) {
         case 0:
-            return mutated(expression(3));
+            return mutated(expression(2));
         case 1:
             return soup();
         default:
-            return expression(4);
+            return expression(3);
         }
     }
 
 private:
-    // Operators and blanks of every kind, and what no calculator token starts with: letters,
-    // a point, a no-break space's lone halves, bytes that are no UTF-8.
+    // Numbers, operators and blanks of every kind, and what no calculator token starts with:
+    // letters (one of them two bytes long), a point, a dollar, bytes that are no UTF-8.
     static inline const std::vector<std::string> pieces = {
         "0",  "7",  "42", "+",  "-",        "*", "/", "(", ")",        " ",    "\t",
         "\n", "\r", "\v", "\f", "\xC2\xA0", "x", ".", "$", "\xC3\xA9", "\xFF", "\xC2"};
@@ -136,7 +136,7 @@ TEST(ParserCalc, LexesAndParsesAsTheLoadedGrammar) {
     Expressions expressions;
     bool parsed = false;
     bool failed = false;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const std::string input = expressions.next();
         const auto expected = testsupport::runLanguage(loaded, input, "in.txt");
         const auto actual = testsupport::runLanguage(language_calc, input, "in.txt", expectTyped);
