@@ -4,6 +4,7 @@
 #include "fixture/forge/all.h"
 
 #include "forgegrammar.h"
+#include "support/languagerun.h"
 
 #include "varnex/varnex.h"
 
@@ -65,69 +66,10 @@ TEST(StaticLanguage, HoldsTheLoadedTables) {
     EXPECT_TRUE(lang.isSymbolNameAmbiguous("Comment"));
 }
 
-/// What a run leaves, as text: every token with its place, the tree, the rules used and the
-/// errors; an exception by its class and message.
-struct Outcome {
-    std::string tokens, tree, rules, lexErrors, failure;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-    return out << "tokens: " << outcome.tokens << "\ntree: " << outcome.tree
-               << "\nrules: " << outcome.rules << "\nlex errors: " << outcome.lexErrors
-               << "\nfailure: " << outcome.failure;
-}
-
-std::string tokenText(const Token& token) {
-    return kellorn::util::sformat("{}#{}'{}'@{}:{}-{} mode {} '{}'", token.fullName(),
-                                  token.ruleId(), token.toString(varnex::TokenToStringMode::Full),
-                                  token.line(), token.srcIndexStart(), token.srcIndexEnd(),
-                                  static_cast<int32_t>(token.commentMode()), token.debugInfo());
-}
-
-std::string treeText(const Token& token) {
-    std::string text = tokenText(token);
-    if (token.type() == SymbolType::NonTerminal) {
-        text += "[";
-        for (const auto& sub : token.subX)
-            text += treeText(*sub) + " ";
-        text += "]";
-    }
-    return text;
-}
-
 /// Every token the generated language made is of its own typed class.
 void expectTyped(const Token& token) {
-    EXPECT_NE(dynamic_cast<const forge::Base_Token_forge*>(&token), nullptr) << tokenText(token);
-    for (const auto& sub : token.subX)
-        expectTyped(*sub);
-}
-
-Outcome run(const std::shared_ptr<varnex::Language>& lang, const std::string& source, bool typed) {
-    Outcome outcome;
-    try {
-        const std::shared_ptr<varnex::Lexer> lexer = lang->lexCodeX(source, "in.txt");
-        for (const auto& token : lexer->tokens())
-            outcome.tokens += tokenText(*token) + "\n";
-        const auto parser = lang->parseTokensX(lexer->tokens(), "in.txt", lexer);
-        outcome.tree = treeText(*parser->parseTreeX);
-        outcome.rules = kellorn::util::sformat("{}", parser->rulesUsed);
-        if (typed)
-            expectTyped(*parser->parseTreeX);
-    } catch (const std::exception& e) {
-        outcome.failure = kellorn::util::standardText(e);
-        if (lang->lexer) {
-            for (const auto& error : lang->lexer->errors())
-                outcome.lexErrors += error.toString() + "\n";
-            if (outcome.tokens.empty())
-                for (const auto& token : lang->lexer->tokens())
-                    outcome.tokens += tokenText(*token) + "\n";
-            if (typed)
-                for (const auto& token : lang->lexer->tokens())
-                    expectTyped(*token);
-        }
-    }
-    return outcome;
+    EXPECT_NE(dynamic_cast<const forge::Base_Token_forge*>(&token), nullptr)
+        << testsupport::tokenText(token);
 }
 
 TEST(StaticLanguage, LexesAndParsesAsTheLoadedGrammar) {
@@ -151,8 +93,8 @@ TEST(StaticLanguage, LexesAndParsesAsTheLoadedGrammar) {
         "a;\n\n$\n!",
     };
     for (const std::string& input : inputs) {
-        const Outcome expected = run(loaded(), input, false);
-        const Outcome actual = run(language_forge, input, true);
+        const auto expected = testsupport::runLanguage(loaded(), input, "in.txt");
+        const auto actual = testsupport::runLanguage(language_forge, input, "in.txt", expectTyped);
         EXPECT_EQ(actual, expected) << "input: " << input;
     }
 }
