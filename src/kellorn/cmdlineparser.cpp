@@ -317,6 +317,10 @@ CmdLineParser::SplitArg CmdLineParser::splitArg(std::string_view argument) {
     split.name = std::string(rest.substr(0, end));
     if (end != std::string_view::npos)
         split.suffix = std::string(rest.substr(end));
+    // Absolute paths on this system begin with "/" too; a name no switch can bear (one with a
+    // "/" or a ".") marks a value, not a switch.
+    if (split.prefix == Prefix::Slash && !isValidArgName(split.name))
+        return SplitArg{Prefix::Invalid, std::string(argument), {}};
     return split;
 }
 

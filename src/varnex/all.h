@@ -1,7 +1,11 @@
 // Every module of the grammar engine. One header on purpose: the generator reads it as the
 // template of a generated language package's own "all" module.
+//
+// The comments that open with "/*+" are the generator's markers. What stands in a REM block is
+// left out of a generated module, and what stands under VarnexGramForge is compiled only there.
 #pragma once
 
+/*+S:REM+*/
 #include "varnex/base.h"
 #include "varnex/exception.h"
 #include "varnex/file.h"
@@ -10,3 +14,14 @@
 #include "varnex/parser.h"
 #include "varnex/token.h"
 #include "varnex/varnex.h"
+/*+E:REM+*/
+/*+S:REM+*/
+#if 0
+/*+E:REM+*/
+#include "lang.h"
+#include "lexer.h"
+#include "parser.h"
+#include "token.h"
+/*+S:REM+*/
+#endif
+/*+E:REM+*/

@@ -5,8 +5,22 @@
 // This is the hub of the engine's headers: it declares Language, then brings in Token, Lexer and
 // Parser (each of which includes this header first), then defines the entry points that need
 // them all. Whichever of them a user includes first, each class is complete before its users.
-#ifndef VARNEX_LANG_H
-#define VARNEX_LANG_H
+//
+// The comments that open with "/*+" are the generator's markers. What stands in a REM block is
+// left out of a generated module, and what stands under VarnexGramForge is compiled only there.
+/*+S:REM+*/
+#if 0
+/*+E:REM+*/
+#include "varnex/lang.h"
+/*+S:REM+*/
+#endif
+/*+E:REM+*/
+
+// A generated language module includes this one, so the guard bears the language's name.
+// clang-format off
+#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_LANG_H/*+E:TO:LANG_IDENT+*/
+#define /*+S:TO:LANG_IDENT+*/VARNEX_LANG_H/*+E:TO:LANG_IDENT+*/
+// clang-format on
 
 #include "varnex/base.h"
 #include "varnex/exception.h"
@@ -26,16 +40,48 @@
 #include <string_view>
 #include <vector>
 
-namespace varnex {
+/*+P:SET_VERSION+*/
+namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
 
-class Lexer;
-class Parser;
+// clang-format off
+class /*+S:TO:LANG_IDENT+*/Lexer/*+E:TO:LANG_IDENT+*/;
+class /*+S:TO:LANG_IDENT+*/Parser/*+E:TO:LANG_IDENT+*/;
+// clang-format on
+/*+S:REM+*/
 class Token;
 class Varnex;
+/*+E:REM+*/
+
+#ifdef VarnexGramForge
+// The engine's names, for the generated modules of this package and for the records' own
+// source texts in the static data.
+using ::varnex::CharSet;
+using ::varnex::CommentType;
+using ::varnex::DFAState;
+using ::varnex::DFAStateEdge;
+using ::varnex::InternalException;
+using ::varnex::LALRAction;
+using ::varnex::LALRState;
+using ::varnex::Language;
+using ::varnex::Lexer;
+using ::varnex::LexError;
+using ::varnex::LexException;
+using ::varnex::ParseException;
+using ::varnex::Parser;
+using ::varnex::Rule;
+using ::varnex::Symbol;
+using ::varnex::SymbolType;
+using ::varnex::Token;
+using ::varnex::TokenToStringMode;
+using ::varnex::UnexpectedEofException;
+using ::varnex::UnexpectedTokenException;
+#endif
 
 /// Always held by std::shared_ptr: a table file is loaded through Varnex::loadCGT, a generated
 /// language fills itself through the protected setters.
-class Language : public std::enable_shared_from_this<Language> {
+/*+S:LANG_INHERIT+*/ class Language
+    : public std::enable_shared_from_this<Language> /*+E:LANG_INHERIT+*/ {
+    /*+S:REM+*/
 public:
     virtual ~Language() = default;
     Language(const Language&) = delete;
@@ -167,8 +213,94 @@ private:
     friend class Parser;
 
     Symbol symbolAt(int32_t index, std::string_view which) const;
+/*+E:REM+*/
+#ifdef VarnexGramForge
+    // clang-format off
+public:
+    /*+P:LANG_STATICDATA+*/
+
+    std::shared_ptr<Lexer> lexCodeX(std::string_view source, const std::string& filename) override;
+    std::shared_ptr<Parser> parseTokensX(const std::vector<std::shared_ptr<Token>>& tokens,
+                                         const std::string& filename,
+                                         const std::shared_ptr<Lexer>& lexer) override;
+    bool isSymbolNameValid(const std::string& name) const override {
+        return /*+S:TO:STATIC_IDENT+*/isSymbolNameValid/*+E:TO:STATIC_IDENT+*/(name);
+    }
+    bool isSymbolNameAmbiguous(const std::string& name) const override {
+        return /*+S:TO:STATIC_IDENT+*/isSymbolNameAmbiguous/*+E:TO:STATIC_IDENT+*/(name);
+    }
+    std::vector<std::string> uniqueSymbolNames() const override {
+        return /*+S:TO:STATIC_IDENT+*/uniqueSymbolNames/*+E:TO:STATIC_IDENT+*/();
+    }
+    Symbol eofSymbol() const override { return /*+S:TO:STATIC_IDENT+*/eofSymbol/*+E:TO:STATIC_IDENT+*/(); }
+    Symbol errorSymbol() const override { return /*+S:TO:STATIC_IDENT+*/errorSymbol/*+E:TO:STATIC_IDENT+*/(); }
+
+    // The entry points again, handing back this language's own lexer and parser.
+    virtual std::shared_ptr</*+P:LEXER_CLASSNAME+*/> lexCode(std::string_view source, const std::string& filename);
+    virtual std::shared_ptr</*+P:PARSER_CLASSNAME+*/> parseTokens(const std::vector<std::shared_ptr<Token>>& tokens,
+                                                    const std::string& filename,
+                                                    const std::shared_ptr<Lexer>& lexer);
+    virtual std::shared_ptr</*+P:LEXER_CLASSNAME+*/> lexFile(const std::string& filename);
+    virtual std::shared_ptr</*+P:PARSER_CLASSNAME+*/> parseFile(const std::string& filename);
+    virtual std::shared_ptr</*+P:PARSER_CLASSNAME+*/> parseCode(std::string_view source, const std::string& filename);
+
+    /// The symbols bearing the name, from the compiled-in selection.
+    static std::vector<Symbol> /*+S:TO:STATIC_IDENT+*/lookupSymbol/*+E:TO:STATIC_IDENT+*/(const std::string& name) {
+        /*+P:LOOKUP_SYMBOL+*/
+    }
+    static bool /*+S:TO:STATIC_IDENT+*/isSymbolNameValid/*+E:TO:STATIC_IDENT+*/(const std::string& name) {
+        return !/*+S:TO:STATIC_IDENT+*/lookupSymbol/*+E:TO:STATIC_IDENT+*/(name).empty();
+    }
+    static bool /*+S:TO:STATIC_IDENT+*/isSymbolNameAmbiguous/*+E:TO:STATIC_IDENT+*/(const std::string& name) {
+        return /*+S:TO:STATIC_IDENT+*/lookupSymbol/*+E:TO:STATIC_IDENT+*/(name).size() > 1;
+    }
+    static std::vector<std::string> /*+S:TO:STATIC_IDENT+*/uniqueSymbolNames/*+E:TO:STATIC_IDENT+*/() {
+        return staticUniqueSymbolNameArray;
+    }
+    static Symbol /*+S:TO:STATIC_IDENT+*/eofSymbol/*+E:TO:STATIC_IDENT+*/() {
+        return /*+S:TO:STATIC_IDENT+*/symbolAt/*+E:TO:STATIC_IDENT+*/(staticEofSymbolIndex, "EOF");
+    }
+    static Symbol /*+S:TO:STATIC_IDENT+*/errorSymbol/*+E:TO:STATIC_IDENT+*/() {
+        return /*+S:TO:STATIC_IDENT+*/symbolAt/*+E:TO:STATIC_IDENT+*/(staticErrorSymbolIndex, "Error");
+    }
+
+protected:
+    std::vector<Symbol> lookupSymbol(const std::string& name) const override {
+        return /*+S:TO:STATIC_IDENT+*/lookupSymbol/*+E:TO:STATIC_IDENT+*/(name);
+    }
+
+private:
+    // The one instance is made below; the tables are the static data above.
+    /*+P:LANG_CLASSNAME+*/() {
+        /*+P:LANG_INIT+*/
+    }
+    friend std::shared_ptr</*+P:LANG_CLASSNAME+*/> /*+S:TO:LANG_IDENT+*/makeLanguage/*+E:TO:LANG_IDENT+*/();
+
+    static Symbol /*+S:TO:STATIC_IDENT+*/symbolAt/*+E:TO:STATIC_IDENT+*/(int32_t index, std::string_view which) {
+        if (index < 0 || static_cast<size_t>(index) >= staticSymbolTable.size())
+            throw InternalException(kellorn::util::sformat(
+                "{} symbol index {} lies outside the symbol table (length {})", which, index,
+                staticSymbolTable.size()));
+        return staticSymbolTable[static_cast<size_t>(index)];
+    }
+    // clang-format on
+#endif
 };
 
+#ifdef VarnexGramForge
+// clang-format off
+inline std::shared_ptr</*+P:LANG_CLASSNAME+*/> /*+S:TO:LANG_IDENT+*/makeLanguage/*+E:TO:LANG_IDENT+*/() {
+    return std::shared_ptr</*+P:LANG_CLASSNAME+*/>(new /*+P:LANG_CLASSNAME+*/());
+}
+
+/// The language's one instance, made at program start; its token classes take their symbols
+/// from it.
+inline const std::shared_ptr</*+P:LANG_CLASSNAME+*/> /*+P:LANG_INSTNAME+*/ =
+    /*+S:TO:LANG_IDENT+*/makeLanguage/*+E:TO:LANG_IDENT+*/();
+// clang-format on
+#endif
+
+/*+S:REM+*/
 inline Language::Language(const std::string& filename) : Language(CGTFile(filename), filename) {}
 
 inline Language::Language(CGTFile&& file, const std::string& filename) {
@@ -239,6 +371,7 @@ inline Symbol Language::symbolAt(int32_t index, std::string_view which) const {
                                    which, index, table.size()));
     return table[static_cast<size_t>(index)];
 }
+/*+E:REM+*/
 
 } // namespace varnex
 
@@ -247,8 +380,20 @@ inline Symbol Language::symbolAt(int32_t index, std::string_view which) const {
 #include "varnex/lexer.h"
 #include "varnex/parser.h"
 #include "varnex/token.h"
+/*+S:REM+*/
+#if 0
+/*+E:REM+*/
+#include "lexer.h"
+#include "parser.h"
+#include "token.h"
+// Each of them switched the generated code off at its end.
+/*+P:SET_VERSION+*/
+/*+S:REM+*/
+#endif
+/*+E:REM+*/
 
-namespace varnex {
+namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
+/*+S:REM+*/
 
 inline std::shared_ptr<Lexer> Language::lexCodeX(std::string_view source,
                                                  const std::string& filename) {
@@ -287,7 +432,55 @@ inline std::shared_ptr<Parser> Language::parseCodeX(std::string_view source,
     const std::shared_ptr<Lexer> run = lexCodeX(source, filename);
     return parseTokensX(run->tokens(), filename, lexer);
 }
+/*+E:REM+*/
+#ifdef VarnexGramForge
+// clang-format off
+inline std::shared_ptr<Lexer> /*+P:LANG_CLASSNAME+*/::lexCodeX(std::string_view source,
+                                                 const std::string& filename) {
+    auto run = std::make_shared</*+P:LEXER_CLASSNAME+*/>();
+    lexer = run;
+    run->process(source, shared_from_this(), filename);
+    return run;
+}
+
+inline std::shared_ptr<Parser>
+/*+P:LANG_CLASSNAME+*/::parseTokensX(const std::vector<std::shared_ptr<Token>>& tokens,
+                       const std::string& filename, const std::shared_ptr<Lexer>& lexer) {
+    auto run = std::make_shared</*+P:PARSER_CLASSNAME+*/>();
+    parser = run;
+    run->process(tokens, shared_from_this(), filename, lexer);
+    return run;
+}
+
+inline std::shared_ptr</*+P:LEXER_CLASSNAME+*/> /*+P:LANG_CLASSNAME+*/::lexCode(std::string_view source,
+                                                        const std::string& filename) {
+    return std::dynamic_pointer_cast</*+P:LEXER_CLASSNAME+*/>(lexCodeX(source, filename));
+}
+
+inline std::shared_ptr</*+P:PARSER_CLASSNAME+*/>
+/*+P:LANG_CLASSNAME+*/::parseTokens(const std::vector<std::shared_ptr<Token>>& tokens,
+                           const std::string& filename, const std::shared_ptr<Lexer>& lexer) {
+    return std::dynamic_pointer_cast</*+P:PARSER_CLASSNAME+*/>(parseTokensX(tokens, filename, lexer));
+}
+
+inline std::shared_ptr</*+P:LEXER_CLASSNAME+*/> /*+P:LANG_CLASSNAME+*/::lexFile(const std::string& filename) {
+    return std::dynamic_pointer_cast</*+P:LEXER_CLASSNAME+*/>(lexFileX(filename));
+}
+
+inline std::shared_ptr</*+P:PARSER_CLASSNAME+*/> /*+P:LANG_CLASSNAME+*/::parseFile(const std::string& filename) {
+    return std::dynamic_pointer_cast</*+P:PARSER_CLASSNAME+*/>(parseFileX(filename));
+}
+
+inline std::shared_ptr</*+P:PARSER_CLASSNAME+*/> /*+P:LANG_CLASSNAME+*/::parseCode(std::string_view source,
+                                                           const std::string& filename) {
+    return std::dynamic_pointer_cast</*+P:PARSER_CLASSNAME+*/>(parseCodeX(source, filename));
+}
+// clang-format on
+#endif
 
 } // namespace varnex
 
+#ifdef VarnexGramForge
+#undef VarnexGramForge
+#endif
 #endif

@@ -1,10 +1,24 @@
 // The table-driven lexer: cuts UTF-8 text into the terminal tokens of a language by walking its
 // DFA, longest match first, with Error tokens for text no token can be read from. One header on
 // purpose: the generator reads it as the template of a generated lexer.
+//
+// The comments that open with "/*+" are the generator's markers. What stands in a REM block is
+// left out of a generated module, and what stands under VarnexGramForge is compiled only there.
 #include "varnex/lang.h"
+/*+S:REM+*/
+#if 0
+/*+E:REM+*/
+#include "token.h"
+#include "varnex/lexer.h"
+/*+S:REM+*/
+#endif
+/*+E:REM+*/
 
-#ifndef VARNEX_LEXER_H
-#define VARNEX_LEXER_H
+// A generated lexer module includes this one, so the guard bears the language's name.
+// clang-format off
+#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_LEXER_H/*+E:TO:LANG_IDENT+*/
+#define /*+S:TO:LANG_IDENT+*/VARNEX_LEXER_H/*+E:TO:LANG_IDENT+*/
+// clang-format on
 
 #include "varnex/base.h"
 #include "varnex/exception.h"
@@ -23,12 +37,15 @@
 #include <unordered_set>
 #include <vector>
 
-namespace varnex {
+/*+P:SET_VERSION+*/
+namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
 
 /// What one lexing run leaves behind: the source, its tokens and line starts, and on request
 /// its lexical errors. Always held by std::shared_ptr: a LexException refers to it.
-class Lexer : public std::enable_shared_from_this<Lexer> {
+/*+S:LEXER_INHERIT+*/ class Lexer
+    : public std::enable_shared_from_this<Lexer> /*+E:LEXER_INHERIT+*/ {
 public:
+    /*+S:REM+*/
     virtual ~Lexer() = default;
 
     /// One per Error token outside comments of the last run; built on the first request.
@@ -36,12 +53,14 @@ public:
     virtual std::vector<std::shared_ptr<Token>> tokens() const { return _tokens; }
     /// The line whose start lies last strictly before the offset; 0 when none does.
     virtual uint32_t lineAtIndex(uint32_t index) const;
+    /*+E:REM+*/
     /// Lexes the whole text, the EOF token last, and returns the lexer's own list. Error tokens
     /// outside comments raise LexException once the list is complete; malformed UTF-8 raises
     /// UnicodeException, and tables that point outside themselves InternalException.
     virtual const std::vector<std::shared_ptr<Token>>&
     process(std::string_view sourceText, const std::shared_ptr<Language>& lang,
             const std::string& filename);
+    /*+S:REM+*/
 
     std::string source;
     /// Byte offset at which each line starts: 0, then the offset after each line break.
@@ -62,8 +81,10 @@ protected:
 
 private:
     std::vector<LexError> _errors_gen() const;
+    /*+E:REM+*/
 };
 
+/*+S:REM+*/
 inline std::vector<LexError> Lexer::errors() {
     if (!_errors_cached) {
         _errors_cached = true;
@@ -124,9 +145,14 @@ inline void Lexer::getTables(const Language& lang) {
     }
 }
 
+/*+E:REM+*/
+
+// clang-format off
 inline const std::vector<std::shared_ptr<Token>>&
-Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lang,
-               const std::string& filename) {
+/*+S:TO:LANG_IDENT+*/Lexer/*+E:TO:LANG_IDENT+*/::process(std::string_view sourceText,
+                                                        const std::shared_ptr<Language>& lang,
+                                                        const std::string& filename) {
+    // clang-format on
     using kellorn::util::sformat;
     if (!lang)
         throw kellorn::util::IllegalArgumentException("Lexer.process: no language");
@@ -138,7 +164,9 @@ Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lan
     getTables(*lang);
     // The tables stay the language's; they are lent for this run only.
     struct ReturnTables {
-        Lexer& lexer;
+        // clang-format off
+        /*+S:TO:LANG_IDENT+*/Lexer/*+E:TO:LANG_IDENT+*/& lexer;
+        // clang-format on
         ~ReturnTables() {
             lexer.dfaTable = {};
             lexer.symbolTable = {};
@@ -157,9 +185,11 @@ Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lan
     if (dfaTable[initialState].accept)
         throw InternalException(
             sformat("Initial DFA state #{} accepts, so a token could be empty", initialState));
+    /*+S:REM+*/
     // One copy of each symbol and of the file name serves all the tokens of the run.
     const auto symbols =
         std::make_shared<const std::vector<Symbol>>(symbolTable.begin(), symbolTable.end());
+    /*+E:REM+*/
     const Token::SharedSymbol errorSymbol = std::make_shared<const Symbol>(lang->errorSymbol());
     const Token::SharedSymbol eofSymbol = std::make_shared<const Symbol>(lang->eofSymbol());
     const Token::SharedText file = std::make_shared<const std::string>(filename);
@@ -240,12 +270,24 @@ Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lan
         }
         kellorn::util::flushAsserts();
         const std::string firstFile = first.file();
+        /*+S:REM+*/
         return std::make_shared<Token>(
             errorSymbol, lang,
             first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
             firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
             first.line(), first.srcIndexStart(), second.srcIndexEnd(), first.commentMode(),
             first.debugInfo());
+        /*+E:REM+*/
+#ifdef VarnexGramForge
+        // clang-format off
+        return std::make_shared</*+P:TOKEN_CLASSNAME+*/<SymbolType::Error, "Error">>(
+            lang,
+            first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
+            firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
+            first.line(), first.srcIndexStart(), second.srcIndexEnd(), first.commentMode(),
+            first.debugInfo());
+        // clang-format on
+#endif
     };
 
     auto addToken = [&](const Token::SharedSymbol& symbol, const std::string& text) {
@@ -257,8 +299,19 @@ Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lan
                 --lineIndex;
             const auto line = static_cast<int32_t>(lineIndex);
             const std::string_view debugInfo = Token::commentModeDebugInfo(tokenMode);
+            /*+S:ACCEPT_TERM+*/
             _tokens.push_back(std::make_shared<Token>(symbol, lang, text, file, line, start, end,
                                                       tokenMode, debugInfo));
+            /*+E:ACCEPT_TERM+*/
+            /*+S:REM+*/
+#if 0
+            // clang-format off
+            /*+E:REM+*//*+S:ACCEPT_TERM:STORE+*/
+					_tokens.push_back(std::make_shared</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(lang, text, file, line, start, end, tokenMode, debugInfo));
+				/*+E:ACCEPT_TERM:STORE+*//*+S:REM+*/
+            // clang-format on
+#endif
+            /*+E:REM+*/
             const size_t count = _tokens.size();
             if (count >= 2 && _tokens[count - 2]->type() == SymbolType::Error &&
                 _tokens[count - 1]->type() == SymbolType::Error) {
@@ -326,9 +379,18 @@ Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lan
                 commentMode = fallBack.commentMode;
             }
             if (dfaTable[state].accept) {
+                /*+S:REM+*/
                 addToken(
                     Token::SharedSymbol(symbols, &(*symbols)[dfaTable[state].acceptSymbolIndex]),
                     tokenText);
+                /*+E:REM+*/
+#ifdef VarnexGramForge
+                // The typed tokens hold symbols of their own, so the accepted one is only read
+                // here: it is lent from the language's table without counting references.
+                addToken(Token::SharedSymbol(Token::SharedSymbol(),
+                                             &symbolTable[dfaTable[state].acceptSymbolIndex]),
+                         tokenText);
+#endif
             } else {
                 // The character that does not continue the token ends up in the Error token.
                 if (charRead)
@@ -369,4 +431,7 @@ Lexer::process(std::string_view sourceText, const std::shared_ptr<Language>& lan
 
 } // namespace varnex
 
+#ifdef VarnexGramForge
+#undef VarnexGramForge
+#endif
 #endif

@@ -1,10 +1,24 @@
 // The LALR(1) parser: turns the token list of one lexing run into a parse tree, one nonterminal
 // token per reduction. One header on purpose: the generator reads it as the template of a
 // generated parser.
+//
+// The comments that open with "/*+" are the generator's markers. What stands in a REM block is
+// left out of a generated module, and what stands under VarnexGramForge is compiled only there.
 #include "varnex/lang.h"
+/*+S:REM+*/
+#if 0
+/*+E:REM+*/
+#include "token.h"
+#include "varnex/parser.h"
+/*+S:REM+*/
+#endif
+/*+E:REM+*/
 
-#ifndef VARNEX_PARSER_H
-#define VARNEX_PARSER_H
+// A generated parser module includes this one, so the guard bears the language's name.
+// clang-format off
+#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_PARSER_H/*+E:TO:LANG_IDENT+*/
+#define /*+S:TO:LANG_IDENT+*/VARNEX_PARSER_H/*+E:TO:LANG_IDENT+*/
+// clang-format on
 
 #include "varnex/base.h"
 #include "varnex/exception.h"
@@ -23,13 +37,17 @@
 #include <utility>
 #include <vector>
 
-namespace varnex {
+/*+P:SET_VERSION+*/
+namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
 
 /// What one parsing run leaves behind. Always held by std::shared_ptr: the parse exceptions
 /// refer to it. It has no error recovery: the first token without an action ends the run.
-class Parser : public std::enable_shared_from_this<Parser> {
+/*+S:PARSER_INHERIT+*/ class Parser
+    : public std::enable_shared_from_this<Parser> /*+E:PARSER_INHERIT+*/ {
 public:
+    /*+S:REM+*/
     virtual ~Parser() = default;
+    /*+E:REM+*/
 
     /// Parses the tokens (whitespace, comments and errors among them, EOF last) and returns the
     /// root, also left in parseTreeX. Every field is reset first, so a parser may run again.
@@ -37,6 +55,7 @@ public:
                                            const std::shared_ptr<Language>& lang,
                                            const std::string& filename,
                                            const std::shared_ptr<Lexer>& lexer);
+    /*+S:REM+*/
     /// A debugging aid: the token stack on standard output, bottom first.
     void displayStack() const;
 
@@ -66,8 +85,17 @@ protected:
     std::span<const LALRState> lalrTable;
     std::span<const Rule> ruleTable;
     std::span<const Symbol> symbolTable;
+    /*+E:REM+*/
+#ifdef VarnexGramForge
+    /// The root after a successful run as the class of the start symbol; the same object as
+    /// parseTreeX. A failed run leaves it as it was.
+    // clang-format off
+    std::shared_ptr</*+P:TOKEN_CLASSNAME_TOPNODE+*/> parseTree;
+    // clang-format on
+#endif
 };
 
+/*+S:REM+*/
 inline void Parser::getTables(const Language& lang) {
     using kellorn::util::sformat;
     lalrTable = lang._lalrTable;
@@ -109,10 +137,15 @@ inline void Parser::displayStack() const {
                                       token->toString(TokenToStringMode::Full));
 }
 
-inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<Token>>& tokens,
-                                              const std::shared_ptr<Language>& lang,
-                                              const std::string& filename,
-                                              const std::shared_ptr<Lexer>& lexer) {
+/*+E:REM+*/
+
+// clang-format off
+inline std::shared_ptr<Token>
+/*+S:TO:LANG_IDENT+*/Parser/*+E:TO:LANG_IDENT+*/::process(const std::vector<std::shared_ptr<Token>>& tokens,
+                                                         const std::shared_ptr<Language>& lang,
+                                                         const std::string& filename,
+                                                         const std::shared_ptr<Lexer>& lexer) {
+    // clang-format on
     using kellorn::util::sformat;
     if (!lang)
         throw kellorn::util::IllegalArgumentException("Parser.process: no language");
@@ -130,7 +163,9 @@ inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<
     getTables(*lang);
     // The tables stay the language's; they are lent for this run only.
     struct ReturnTables {
-        Parser& parser;
+        // clang-format off
+        /*+S:TO:LANG_IDENT+*/Parser/*+E:TO:LANG_IDENT+*/& parser;
+        // clang-format on
         ~ReturnTables() {
             parser.lalrTable = {};
             parser.ruleTable = {};
@@ -143,9 +178,11 @@ inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<
                                               state, lalrTable.size()));
     if (tokens.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw InternalException(self, sformat("{} tokens are too many to parse", tokens.size()));
+    /*+S:REM+*/
     // One copy of each symbol serves all the nonterminals of the run.
     const auto symbols =
         std::make_shared<const std::vector<Symbol>>(symbolTable.begin(), symbolTable.end());
+    /*+E:REM+*/
     bool accepted = false;
     LALRAction chosenAction;
     bool found = false;
@@ -255,9 +292,20 @@ inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<
                 stateStack.resize(start);
             }
             std::shared_ptr<Token> newToken;
+            /*+S:REDUCE+*/
             newToken =
                 std::make_shared<Token>(Token::SharedSymbol(symbols, &(*symbols)[rule.symbolIndex]),
                                         std::move(children), lang, ruleIndex);
+            /*+E:REDUCE+*/
+            /*+S:REM+*/
+#if 0
+            // clang-format off
+            /*+E:REM+*//*+S:REDUCE:STORE+*/
+							newToken = std::make_shared</*+P:REDUCE:TOKEN_CLASSNAME+*/>(std::move(children), lang);
+						/*+E:REDUCE:STORE+*//*+S:REM+*/
+            // clang-format on
+#endif
+            /*+E:REM+*/
             tokenStack.push_back(newToken);
             stateStack.push_back(state);
             if (newToken->subX.size() != n)
@@ -322,6 +370,11 @@ inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<
                     symbolText(root->id()), symbolText(startSymbol)));
     }
     parseTreeX = root;
+#ifdef VarnexGramForge
+    // clang-format off
+    parseTree = std::dynamic_pointer_cast</*+P:TOKEN_CLASSNAME_TOPNODE+*/>(parseTreeX);
+    // clang-format on
+#endif
     // Kept with the tree: only what is left of them.
     tokenStack.shrink_to_fit();
     stateStack.shrink_to_fit();
@@ -331,4 +384,7 @@ inline std::shared_ptr<Token> Parser::process(const std::vector<std::shared_ptr<
 
 } // namespace varnex
 
+#ifdef VarnexGramForge
+#undef VarnexGramForge
+#endif
 #endif

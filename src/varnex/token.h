@@ -5,10 +5,24 @@
 // Trees may be nested far deeper than the call stack could follow, so nothing here recurses
 // over children: destruction, the derived values, the text forms and the tree nodes all walk
 // with explicit stacks.
+//
+// The comments that open with "/*+" are the generator's markers. What stands in a REM block is
+// left out of a generated module, and what stands under VarnexGramForge is compiled only there.
 #include "varnex/lang.h"
+/*+S:REM+*/
+#if 0
+/*+E:REM+*/
+#include "lang.h"
+#include "varnex/token.h"
+/*+S:REM+*/
+#endif
+/*+E:REM+*/
 
-#ifndef VARNEX_TOKEN_H
-#define VARNEX_TOKEN_H
+// A generated token module includes this one, so the guard bears the language's name.
+// clang-format off
+#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_TOKEN_H/*+E:TO:LANG_IDENT+*/
+#define /*+S:TO:LANG_IDENT+*/VARNEX_TOKEN_H/*+E:TO:LANG_IDENT+*/
+// clang-format on
 
 #include "varnex/base.h"
 #include "varnex/exception.h"
@@ -18,14 +32,18 @@
 #include "kellorn/util/format.h"
 #include "kellorn/util/unicode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-namespace varnex {
+/*+P:SET_VERSION+*/
+namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
+/*+S:REM+*/
 
 /// The lexer's comment state.
 enum class CommentType : uint8_t { None = 0, Line = 1, Block = 2 };
@@ -649,6 +667,230 @@ inline std::shared_ptr<kellorn::TreeNode> Token::toPsuedoTreeNode() const {
     return done.second;
 }
 
+/*+E:REM+*/
+
+#ifdef VarnexGramForge
+// clang-format off
+// A symbol name as a template argument, sized by the grammar's longest name: a longer text
+// cannot name a symbol, so it is kept apart (fits is false) and selects nothing.
+struct /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ {
+    static constexpr std::size_t capacity = /*+P:TOKEN_NAME_CAPACITY+*/;
+    char text[capacity] = {};
+    std::size_t length = 0;
+    bool isNull = true;
+    bool fits = true;
+
+    constexpr /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/() = default;
+    consteval /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/(std::nullptr_t) {}
+    template <std::size_t N>
+    consteval /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/(const char (&name)[N])
+        : length(N - 1 <= capacity ? N - 1 : capacity), isNull(false), fits(N - 1 <= capacity) {
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = name[i];
+    }
+    constexpr std::string_view view() const { return {text, length}; }
+    friend constexpr bool operator==(const /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/&,
+                                     const /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/&) = default;
+    // Against a literal without converting it: the chains compare a name with every symbol's,
+    // and a conversion would be evaluated even where && has already failed.
+    template <std::size_t N>
+    friend constexpr bool operator==(const /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/& name, const char (&literal)[N]) {
+        return !name.isNull && name.fits && name.view() == std::string_view(literal, N - 1);
+    }
+};
+
+// One argument of the token selector: a symbol name, a symbol type or a rule index, so that
+// one alias template serves the three ways of naming a token class.
+struct /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/ {
+    enum class Kind : int32_t { None, Name, Type, RuleId };
+    Kind kind = Kind::None;
+    /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ name{};
+    SymbolType type = SymbolType::NonTerminal;
+    int32_t ruleId = -1;
+
+    constexpr /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/() = default;
+    template <std::size_t N>
+    consteval /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/(const char (&text)[N]) : kind(Kind::Name), name(text) {}
+    consteval /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/(SymbolType value) : kind(Kind::Type), type(value) {}
+    consteval /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/(int32_t value) : kind(Kind::RuleId), ruleId(value) {}
+};
+
+// Always false, but only once instantiated: the failing end of every selection chain.
+template <auto...> inline constexpr bool invalidSelection = false;
+
+// The type a chain selected; a failed chain gives void after its own message, not a second one.
+template <typename Tag> struct SelectedTag {
+    using type = typename Tag::type;
+};
+template <> struct SelectedTag<void> {
+    using type = void;
+};
+template <typename Tag> using SelectedType = typename SelectedTag<Tag>::type;
+
+// The k-th of the given classes, void past the end, so that every check of a rule's body can
+// be written out whatever the number of classes given.
+template <std::size_t k, typename... Types> struct SubTokenAtOf {
+    using type = void;
+};
+template <typename First, typename... Rest> struct SubTokenAtOf<0, First, Rest...> {
+    using type = First;
+};
+template <std::size_t k, typename First, typename... Rest>
+struct SubTokenAtOf<k, First, Rest...> : SubTokenAtOf<k - 1, Rest...> {};
+template <std::size_t k, typename... Types>
+using SubTokenAt = typename SubTokenAtOf<k, Types...>::type;
+
+template <SymbolType staticSymbolType, /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName, int32_t staticRuleId = -1>
+class _/*+P:TOKEN_CLASSNAME+*/;
+
+template </*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName>
+consteval auto selectTokenByName() {
+/*+P:TOKEN_TEMPLATE_1P+*/
+}
+
+template <SymbolType staticSymbolType, /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName>
+consteval auto selectTokenByTypeAndName() {
+/*+P:TOKEN_TEMPLATE_2P+*/
+}
+
+template </*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName, int32_t staticRuleId>
+consteval auto selectTokenByRule() {
+/*+P:TOKEN_TEMPLATE_RULE+*/
+}
+
+template </*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/ first, /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/ second>
+consteval auto selectToken() {
+    using Kind = /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/::Kind;
+    if constexpr (first.kind == Kind::Name && second.kind == Kind::None)
+        return selectTokenByName<first.name>();
+    else if constexpr (first.kind == Kind::Type && second.kind == Kind::Name)
+        return selectTokenByTypeAndName<first.type, second.name>();
+    else if constexpr (first.kind == Kind::Name && second.kind == Kind::RuleId)
+        return selectTokenByRule<first.name, second.ruleId>();
+    else
+        static_assert(invalidSelection<first, second>,
+                      "/*+P:TOKEN_CLASSNAME+*/ takes a symbol name, a SymbolType and a name, "
+                      "or a nonterminal name and a rule index");
+}
+
+/// The token class of a symbol by its name (<"+">), by its type and name
+/// (<SymbolType::Terminal, "+">), or of a rule by its head's name and index (<"<Add Exp>", 0>).
+template </*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/ first,
+          /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/ second = /*+S:TO:LANG_IDENT+*/TokenArg/*+E:TO:LANG_IDENT+*/{}>
+using /*+P:TOKEN_CLASSNAME+*/ = SelectedType<decltype(selectToken<first, second>())>;
+
+template <int32_t ruleId, int32_t index>
+consteval auto selectSubTokenType() {
+/*+P:SUBTOKENTYPE_TEMPLATE+*/
+}
+
+/// The class of body symbol `index` of rule `ruleId`.
+template <int32_t ruleId, int32_t index>
+using /*+P:SUBTOKENTYPE_NAME+*/ = SelectedType<decltype(selectSubTokenType<ruleId, index>())>;
+
+/// Whether T is the class of the symbol (type, name) or derived from it; never for a null name.
+template <typename T, SymbolType staticSymbolType, /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName>
+inline constexpr bool /*+P:IS_CORRECT_TOKEN_FUNCNAME+*/ =
+    std::is_base_of_v<_/*+P:TOKEN_CLASSNAME+*/<staticSymbolType, staticName>, T>;
+
+template </*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName, typename... subTokenTypes>
+consteval int32_t selectRuleId() {
+/*+P:RULE_ID_OF+*/
+    return -1; // only after the chain's own failure: spares a second error
+}
+
+/// The index of the rule with this head whose body the given classes match.
+template </*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName, typename... subTokenTypes>
+inline constexpr int32_t /*+P:RULE_ID_OF_FUNCNAME+*/ = selectRuleId<staticName, subTokenTypes...>();
+
+template <SymbolType staticSymbolType, /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName>
+consteval int32_t selectStaticId() {
+    if constexpr (staticSymbolType == SymbolType::NonTerminal) {
+/*+P:SET_STATICID_NONTERM+*/
+    } else {
+/*+P:SET_STATICID_TERM+*/
+    }
+    return -1; // only after the chain's own failure: spares a second error
+}
+
+class Base_/*+P:TOKEN_CLASSNAME+*/ : public Token {
+public:
+    static constexpr std::string_view StringOf = "/*+P:TOKEN_CLASSNAME+*/";
+
+    // The arguments go on by reference, so that each is copied once, by Token, as in the
+    // engine's lexer and parser.
+    Base_/*+P:TOKEN_CLASSNAME+*/(const SharedSymbol& symbol, const std::shared_ptr<Language>& lang,
+                    const std::string& content, const SharedText& file, int32_t line,
+                    int32_t srcIndexStart, int32_t srcIndexEnd, CommentType commentMode,
+                    std::string_view debugInfo)
+        : Token(symbol, lang, content, file, line, srcIndexStart, srcIndexEnd, commentMode,
+                debugInfo) {}
+    Base_/*+P:TOKEN_CLASSNAME+*/(const SharedSymbol& symbol, std::vector<std::shared_ptr<Token>>&& subs,
+                    const std::shared_ptr<Language>& lang, int32_t ruleId)
+        : Token(symbol, std::move(subs), lang, ruleId) {}
+
+protected:
+    /// The symbol of the generated language with this id, for the tokens of its class. Made
+    /// once for all classes, so that each class adds no code of its own to fetch it.
+    static const SharedSymbol& staticSymbol(int32_t id) {
+        static const std::vector<SharedSymbol> symbols = makeStaticSymbols();
+        return symbols[static_cast<std::size_t>(id)];
+    }
+
+private:
+    // A copy of the language's table (its getter copies it anyway), which lives as long as the
+    // program, so the tokens refer to its rows without counting references.
+    static std::vector<SharedSymbol> makeStaticSymbols() {
+        static const std::vector<Symbol> table = /*+P:LANG_INSTNAME+*/->symbolTable();
+        std::vector<SharedSymbol> symbols;
+        symbols.reserve(table.size());
+        for (const Symbol& symbol : table)
+            symbols.emplace_back(SharedSymbol(), &symbol);
+        return symbols;
+    }
+};
+
+/*+P:TOKEN_INHERIT+*/ {
+    using Base = std::conditional_t<staticRuleId == -1, Base_/*+P:TOKEN_CLASSNAME+*/,
+                                    _/*+P:TOKEN_CLASSNAME+*/<staticSymbolType, staticName>>;
+
+public:
+    static constexpr std::string_view StringOf = staticName.view();
+    static constexpr int32_t staticId = selectStaticId<staticSymbolType, staticName>();
+
+    /*+P:TOKEN_CTOR_TERMFIRST+*/    _/*+P:TOKEN_CLASSNAME+*/(const std::shared_ptr<Language>& lang, const std::string& content,
+                const Token::SharedText& file, int32_t line, int32_t srcIndexStart,
+                int32_t srcIndexEnd, CommentType commentMode, std::string_view debugInfo)
+        requires(staticRuleId == -1)
+        : Base(Base_/*+P:TOKEN_CLASSNAME+*/::staticSymbol(staticId), lang, content, file, line, srcIndexStart, srcIndexEnd,
+               commentMode, debugInfo) {}
+    /*+P:BLOCK_ELSE+*/
+    _/*+P:TOKEN_CLASSNAME+*/(std::vector<std::shared_ptr<Token>> subs, const std::shared_ptr<Language>& lang,
+                int32_t ruleId)
+        requires(staticRuleId == -1)
+        : Base(Base_/*+P:TOKEN_CLASSNAME+*/::staticSymbol(staticId), std::move(subs), lang, ruleId) {}/*+P:TOKEN_CTOR_END+*/
+
+    // A rule class: a token of its symbol class made by this rule.
+    _/*+P:TOKEN_CLASSNAME+*/(std::vector<std::shared_ptr<Token>> subs, const std::shared_ptr<Language>& lang)
+        requires(staticRuleId != -1)
+        : Base(std::move(subs), lang, staticRuleId) {}
+
+    /// Child n as the class of body symbol n; null when the child is of another class. The
+    /// class is named in the body, not in the declared type, so that a symbol class is refused
+    /// by the constraint before the body-symbol chain is ever consulted.
+    template <int32_t n>
+        requires(staticRuleId != -1)
+    auto sub() const {
+        using Child = /*+P:SUBTOKENTYPE_NAME+*/<staticRuleId, n>;
+        return std::dynamic_pointer_cast<Child>(this->subX.at(n));
+    }
+};
+// clang-format on
+#endif
+
 } // namespace varnex
 
+#ifdef VarnexGramForge
+#undef VarnexGramForge
+#endif
 #endif

@@ -248,6 +248,9 @@ TEST(CmdLineParser, SplitsArguments) {
         {"langs/calc.cgt", Prefix::Invalid, "langs/calc.cgt", ""},
         {"a", Prefix::Invalid, "", ""},
         {"", Prefix::Invalid, "", ""},
+        {"/work/langs/calc.cgt", Prefix::Invalid, "/work/langs/calc.cgt", ""},
+        {"/calc.cgt", Prefix::Invalid, "/calc.cgt", ""},
+        {"/pack:a.b", Prefix::Slash, "pack", ":a.b"},
     };
     for (const auto& [argument, prefix, name, suffix] : cases) {
         const auto split = CmdLineParser::splitArg(argument);

@@ -22,9 +22,14 @@ std::string shellQuoted(const std::string& text) {
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& input) {
+    return runProgramFile(std::string(KELLORN_BIN_DIR) + "/" + program, args, input);
+}
+
+ProgramRun runProgramFile(const std::string& path, const std::vector<std::string>& args,
+                          const std::string& input) {
     const TempFile inputFile("stdin", input);
     const std::string errorPath = tempPath("stderr");
-    std::string command = shellQuoted(std::string(KELLORN_BIN_DIR) + "/" + program);
+    std::string command = shellQuoted(path);
     for (const std::string& arg : args)
         command += " " + shellQuoted(arg);
     command += " < " + shellQuoted(inputFile.path()) + " 2> " + shellQuoted(errorPath);

@@ -15,5 +15,8 @@ struct ProgramRun {
 /// Runs `program` from the bin folder with the arguments, `input` on its standard input.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& input = {});
+/// Runs the program file at `path` (a copy of a program beside test companions, say).
+ProgramRun runProgramFile(const std::string& path, const std::vector<std::string>& args,
+                          const std::string& input = {});
 
 } // namespace testsupport

@@ -43,4 +43,13 @@ TempFile::~TempFile() {
     std::filesystem::remove(_path, ignored);
 }
 
+TempFolder::TempFolder(std::string_view stem) : _path(tempPath(stem)) {
+    std::filesystem::create_directories(_path);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(_path, ignored);
+}
+
 } // namespace testsupport

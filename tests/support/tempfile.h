@@ -28,4 +28,19 @@ private:
     std::string _path;
 };
 
+/// A fresh temporary folder, removed with everything in it when the object goes away.
+class TempFolder {
+public:
+    explicit TempFolder(std::string_view stem);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    /// The folder, without a trailing "/".
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
 } // namespace testsupport

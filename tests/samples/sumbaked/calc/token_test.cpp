@@ -1,0 +1,79 @@
+// The typed token classes of the generated calculator language.
+#include "samples/sumbaked/calc/all.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+namespace calc = samples::sumbaked::calc;
+using calc::language_calc;
+using calc::Token_calc;
+using varnex::Symbol;
+using varnex::SymbolType;
+
+using Plus = Token_calc<"+">;
+using AddExp = Token_calc<"<Add Exp>">;
+using Parenthesised = Token_calc<"<Value>", 9>;
+
+// Each symbol class fetches the row of its own id, whichever of the three names it goes by.
+static_assert(Plus::staticId == 8);
+static_assert(std::is_same_v<Plus, Token_calc<SymbolType::Terminal, "+">>);
+static_assert(Token_calc<"EOF">::staticId == 0 && Token_calc<"Error">::staticId == 1);
+static_assert(Token_calc<"Whitespace">::staticId == 2 && Token_calc<"Number">::staticId == 9);
+static_assert(AddExp::staticId == 10 && Token_calc<"<Value>">::staticId == 13);
+static_assert(Parenthesised::staticId == 13);
+// A rule class is a class of its symbol, and every class is a calculator token.
+static_assert(std::is_base_of_v<AddExp, Token_calc<"<Add Exp>", 2>>);
+static_assert(std::is_base_of_v<calc::Base_Token_calc, Plus>);
+static_assert(std::is_base_of_v<calc::Base_Token_calc, Parenthesised>);
+// The accessors are typed by the rule's body.
+static_assert(std::is_same_v<calc::SubTokenType_calc<9, 1>, AddExp>);
+static_assert(
+    std::is_same_v<decltype(std::declval<Parenthesised>().sub<1>()), std::shared_ptr<AddExp>>);
+static_assert(std::is_same_v<decltype(std::declval<Token_calc<"<Value>", 8>>().sub<0>()),
+                             std::shared_ptr<Token_calc<"Number">>>);
+static_assert(calc::ruleIdOf_calc<"<Value>", Token_calc<"(">, AddExp, Token_calc<")">> == 9);
+static_assert(calc::ruleIdOf_calc<"<Negate Exp>", Token_calc<"-">, Token_calc<"<Value>">> == 6);
+
+TEST(TokenCalc, SymbolClassesReportTheirOwnSymbol) {
+    const auto plus =
+        std::make_shared<Plus>(language_calc, "+", nullptr, 0, 0, 1, varnex::CommentType::None, "");
+    EXPECT_EQ(plus->symbol(), Symbol("+", SymbolType::Terminal, 8));
+    EXPECT_EQ(plus->name(), "+");
+    EXPECT_EQ(std::string(calc::Base_Token_calc::StringOf), "Token_calc");
+}
+
+TEST(TokenCalc, RuleClassReachesItsBodyThroughTypedAccessors) {
+    const auto parser = language_calc->parseCode("(7)", "");
+    const auto value = parser->parseTree->subX.at(0)->subX.at(0)->subX.at(0);
+    const auto parenthesised = std::dynamic_pointer_cast<Parenthesised>(value);
+    ASSERT_NE(parenthesised, nullptr);
+    EXPECT_EQ(parenthesised->subX.size(), 3u);
+    const std::shared_ptr<AddExp> inner = parenthesised->sub<1>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner, parenthesised->subX[1]);
+    EXPECT_EQ(inner->toString(), "7");
+    EXPECT_NE(std::dynamic_pointer_cast<Token_calc<"(">>(parenthesised->subX[0]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<Token_calc<")">>(parenthesised->subX[2]), nullptr);
+
+    // A rule-2 token converts to its symbol class.
+    const auto single = std::dynamic_pointer_cast<Token_calc<"<Add Exp>", 2>>(inner);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<AddExp>(single), inner);
+}
+
+// A tree some other code built: a child of another class reads as null, a missing one throws.
+TEST(TokenCalc, AccessorsOfTreesBuiltByHand) {
+    const auto number = std::make_shared<Token_calc<"Number">>(language_calc, "7", nullptr, 0, 0, 1,
+                                                               varnex::CommentType::None, "");
+    const auto wrong = std::make_shared<Parenthesised>(
+        std::vector<std::shared_ptr<varnex::Token>>{number, number}, language_calc);
+    EXPECT_EQ(wrong->ruleId(), 9);
+    EXPECT_EQ(wrong->sub<1>(), nullptr);
+    EXPECT_THROW(wrong->sub<2>(), std::out_of_range);
+}
+
+} // namespace

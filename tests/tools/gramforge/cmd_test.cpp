@@ -1,0 +1,120 @@
+// The generator's command line, parsed in-process: what it derives and when it refuses.
+#include "tools/gramforge/cmd.h"
+
+#include "support/tempfile.h"
+
+#include "kellorn/util/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tools::gramforge::CmdArgs;
+
+// Parses with the program's name in front, keeping what it prints.
+struct Parsed {
+    std::string output;
+    std::unique_ptr<CmdArgs> args;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "gramforge");
+    Parsed parsed;
+    kellorn::util::out().redirectTo(&parsed.output);
+    parsed.args = std::make_unique<CmdArgs>(args);
+    kellorn::util::out().redirectTo(nullptr);
+    return parsed;
+}
+
+TEST(CmdArgs, DerivesPackageLanguageNameAndFolder) {
+    const std::string cwd = fs::current_path().string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string package, language, folder, fileOnly;
+    };
+    const std::vector<Case> cases = {
+        {{"langs/calc.cgt"},
+         "varnex.gramforge.calc",
+         "calc",
+         cwd + "/varnex/gramforge/calc/",
+         "calc.cgt"},
+        {{"langs/calc.cgt", "/dir:foo/src", "/pack:myapp.mylang"},
+         "myapp.mylang",
+         "mylang",
+         "foo/src/myapp/mylang/",
+         "calc.cgt"},
+        {{"calc.cgt", "-dir:foo/", "--pack:calc2"}, "calc2", "calc2", "foo/calc2/", "calc.cgt"},
+        {{"x/my.calc.cgt", "/dir:out"},
+         "varnex.gramforge.my.calc",
+         "calc",
+         "out/varnex/gramforge/my/calc/",
+         "my.calc.cgt"},
+        {{"a.cgt", "/dir:out", "/pack:a.b."}, "a.b", "b", "out/a/b/", "a.cgt"},
+        {{"noext", "/dir:out"},
+         "varnex.gramforge.noext",
+         "noext",
+         "out/varnex/gramforge/noext/",
+         "noext"},
+        {{"/dir:/", "/pack:a.b.lang", "x.cgt"}, "a.b.lang", "lang", "/a/b/lang/", "x.cgt"},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parse(c.args);
+        SCOPED_TRACE(c.args.front());
+        EXPECT_FALSE(parsed.args->shouldExit());
+        EXPECT_EQ(parsed.output, "");
+        EXPECT_EQ(parsed.args->outputPackage, c.package);
+        EXPECT_EQ(parsed.args->shortPackage, c.language);
+        EXPECT_EQ(parsed.args->outputDir, c.folder);
+        EXPECT_EQ(parsed.args->cgtFileOnly, c.fileOnly);
+    }
+}
+
+TEST(CmdArgs, DetailWinsOverHelpAndBothEndTheProgram) {
+    const Parsed detail = parse({"/detail"});
+    const Parsed both = parse({"/help", "/detail", "x.cgt"});
+    const Parsed help = parse({"/help"});
+    EXPECT_TRUE(detail.args->shouldExit());
+    EXPECT_TRUE(both.args->shouldExit());
+    EXPECT_TRUE(help.args->shouldExit());
+    EXPECT_EQ(both.output, detail.output);
+    EXPECT_NE(help.output, detail.output);
+}
+
+// Every spelling of the template folder is refused, so that the engine's own headers are never
+// overwritten; a folder beside it or below it is not.
+TEST(CmdArgs, RefusesTheTemplateFolderHoweverSpelled) {
+    const testsupport::TempFolder root("gramforge-refusal");
+    fs::create_directories(root.path() + "/src/varnex");
+    fs::create_symlink(root.path() + "/src", root.path() + "/link");
+    const std::string savedTemplates = tools::gramforge::varnexPackageDir;
+    tools::gramforge::varnexPackageDir = root.path() + "/bin/../src/varnex/";
+    const std::string refusal =
+        "Error: Output directory is the same as Varnex's package source.\r\n"
+        "This is disallowed in order to prevent overwriting Varnex's source.\r\n"
+        "Please set a different output directory.\r\n";
+    struct Case {
+        std::string dir, pack;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {root.path() + "/src", "varnex", true},       {root.path() + "/src/", "varnex.", true},
+        {root.path() + "//src/./", "varnex", true},   {root.path() + "/bin/../src", "varnex", true},
+        {root.path() + "/link", "varnex", true},      {root.path(), "src.varnex", true},
+        {root.path() + "/src", "varnex.calc", false}, {root.path() + "/src", "Varnex", false},
+        {root.path() + "/src", "varnex2", false},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parse({"calc.cgt", "/dir:" + c.dir, "/pack:" + c.pack});
+        SCOPED_TRACE(c.dir + " " + c.pack);
+        EXPECT_EQ(parsed.args->shouldExit(), c.refused);
+        EXPECT_EQ(parsed.output, c.refused ? refusal : "");
+    }
+    tools::gramforge::varnexPackageDir = savedTemplates;
+}
+
+} // namespace
