@@ -1,33 +1,79 @@
 #include "engine_rows.h"
 
+#include "samples/sumbaked/calc/all.h"
+#include "varnex/all.h"
+
+#include <vector>
+
 namespace bench {
 
-// Once the engine is in, each measurement below wraps its call in timeOnce (timing.h), which
-// frees what the call made after the clock stops. A tree's node count is its nonterminals
-// (`parser->rulesUsed.size()`) plus its terminals (the lexer's tokens of type Terminal); it
-// must equal the peer's count for the same text. The language keeps the lexer and parser of
-// its latest run, so each measurement parses "0" untimed afterwards: freeing a 4 MB tree
-// must not land in the next run's time.
+namespace {
+
+/// The language keeps the lexer and parser of its latest run. A tiny run replaces them after
+/// each measurement, so that a large tree is freed here, untimed, not in the next run's time.
+void releaseRuns(varnex::Language& lang) {
+    lang.parseCodeX("0", "");
+}
+
+} // namespace
+
+EngineRows::EngineRows(std::string cgtPath) : _cgtPath(std::move(cgtPath)) {}
+
+EngineRows::~EngineRows() = default;
+
+varnex::Language& EngineRows::loaded() {
+    if (!_loaded)
+        _loaded = varnex::Varnex::loadCGT(_cgtPath);
+    return *_loaded;
+}
+
+uint64_t countTreeNodes(const varnex::Token& root) {
+    uint64_t nodes = 0;
+    std::vector<const varnex::Token*> pending{&root};
+    while (!pending.empty()) {
+        const varnex::Token* token = pending.back();
+        pending.pop_back();
+        ++nodes;
+        for (const std::shared_ptr<varnex::Token>& child : token->subX)
+            pending.push_back(child.get());
+    }
+    return nodes;
+}
 
 std::optional<Measured> EngineRows::measureLoading() {
-    // timeOnce over varnex::Varnex::loadCGT(_cgtPath). The lexing and parsing rows load the
-    // language on first use (outside their timed run) and keep it.
-    return std::nullopt;
+    return timeOnce(
+        [&] { return varnex::Varnex::loadCGT(_cgtPath); },
+        [](const std::shared_ptr<varnex::Language>& lang) { return lang->symbolTable().size(); });
 }
 
-std::optional<Measured> EngineRows::measureLoadedLexing(const std::string&) {
-    // timeOnce over lang->lexCodeX(text, ""); count lexer->tokens().size().
-    return std::nullopt;
+std::optional<Measured> EngineRows::measureLoadedLexing(const std::string& text) {
+    varnex::Language& lang = loaded();
+    const Measured measured = timeOnce(
+        [&] { return lang.lexCodeX(text, ""); },
+        [](const std::shared_ptr<varnex::Lexer>& lexer) { return lexer->tokens().size(); });
+    releaseRuns(lang);
+    return measured;
 }
 
-std::optional<Measured> EngineRows::measureLoadedParsing(const std::string&) {
-    // timeOnce over lang->parseCodeX(text, ""); count the nodes of parser->parseTreeX.
-    return std::nullopt;
+std::optional<Measured> EngineRows::measureLoadedParsing(const std::string& text) {
+    varnex::Language& lang = loaded();
+    const Measured measured = timeOnce([&] { return lang.parseCodeX(text, ""); },
+                                       [](const std::shared_ptr<varnex::Parser>& parser) {
+                                           return countTreeNodes(*parser->parseTreeX);
+                                       });
+    releaseRuns(lang);
+    return measured;
 }
 
-std::optional<Measured> EngineRows::measureStaticParsing(const std::string&) {
-    // timeOnce over samples::sumbaked::calc::language_calc->parseCode(text, ""); count as above.
-    return std::nullopt;
+std::optional<Measured> EngineRows::measureStaticParsing(const std::string& text) {
+    const auto& lang = samples::sumbaked::calc::language_calc;
+    const Measured measured =
+        timeOnce([&] { return lang->parseCode(text, ""); },
+                 [](const std::shared_ptr<samples::sumbaked::calc::Parser_calc>& parser) {
+                     return countTreeNodes(*parser->parseTreeX);
+                 });
+    releaseRuns(*lang);
+    return measured;
 }
 
 } // namespace bench

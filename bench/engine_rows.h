@@ -4,16 +4,23 @@
 
 #include "timing.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
+namespace varnex {
+class Language;
+class Token;
+} // namespace varnex
+
 namespace bench {
 
-/// Every measurement times one run and reports nothing (the table prints "n/a") while the
-/// engine's lexer and parser are not in the build.
+/// Each measurement times one run; the lexing and parsing rows load the language once, on
+/// first use, outside their timed run.
 class EngineRows {
 public:
-    explicit EngineRows(std::string cgtPath) : _cgtPath(std::move(cgtPath)) {}
+    explicit EngineRows(std::string cgtPath);
+    ~EngineRows();
 
     const std::string& cgtPath() const { return _cgtPath; }
 
@@ -27,7 +34,13 @@ public:
     std::optional<Measured> measureStaticParsing(const std::string& text);
 
 private:
+    varnex::Language& loaded();
+
     std::string _cgtPath;
+    std::shared_ptr<varnex::Language> _loaded;
 };
+
+/// Terminals and nonterminals of the tree below `root`, the root included.
+uint64_t countTreeNodes(const varnex::Token& root);
 
 } // namespace bench

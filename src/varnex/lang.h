@@ -23,6 +23,7 @@
 // clang-format on
 
 #include "varnex/base.h"
+#include "varnex/dfaindex.h"
 #include "varnex/exception.h"
 #include "varnex/file.h"
 
@@ -57,6 +58,7 @@ class Varnex;
 // source texts in the static data.
 using ::varnex::CharSet;
 using ::varnex::CommentType;
+using ::varnex::DFAIndex;
 using ::varnex::DFAState;
 using ::varnex::DFAStateEdge;
 using ::varnex::InternalException;
@@ -177,9 +179,15 @@ protected:
     virtual void errorSymbolIndex(int32_t value) { _errorSymbolIndex = value; }
 
     void symbolTable(std::vector<Symbol> table) { _symbolTable = std::move(table); }
-    void charSetTable(std::vector<CharSet> table) { _charSetTable = std::move(table); }
+    void charSetTable(std::vector<CharSet> table) {
+        _charSetTable = std::move(table);
+        _dfaIndex.reset();
+    }
     void ruleTable(std::vector<Rule> table) { _ruleTable = std::move(table); }
-    void dfaTable(std::vector<DFAState> table) { _dfaTable = std::move(table); }
+    void dfaTable(std::vector<DFAState> table) {
+        _dfaTable = std::move(table);
+        _dfaIndex.reset();
+    }
     void lalrTable(std::vector<LALRState> table) { _lalrTable = std::move(table); }
 
     /// The symbols bearing the name, or none.
@@ -213,6 +221,15 @@ private:
     friend class Parser;
 
     Symbol symbolAt(int32_t index, std::string_view which) const;
+    /// Made on a lexer's first run, once it has checked the tables, and kept until either of
+    /// the two tables is set anew.
+    const DFAIndex& dfaIndex() const {
+        if (!_dfaIndex)
+            _dfaIndex = std::make_unique<const DFAIndex>(_dfaTable, _charSetTable);
+        return *_dfaIndex;
+    }
+
+    mutable std::unique_ptr<const DFAIndex> _dfaIndex;
 /*+E:REM+*/
 #ifdef VarnexGramForge
     // clang-format off

@@ -21,6 +21,7 @@
 // clang-format on
 
 #include "varnex/base.h"
+#include "varnex/dfaindex.h"
 #include "varnex/exception.h"
 #include "varnex/token.h"
 
@@ -78,6 +79,8 @@ protected:
     std::span<const DFAState> dfaTable;
     std::span<const Symbol> symbolTable;
     std::span<const CharSet> charSetTable;
+    /// The language's look-up of the DFA's edges, lent with the tables.
+    const DFAIndex* dfaIndex = nullptr;
 
 private:
     std::vector<LexError> _errors_gen() const;
@@ -143,6 +146,7 @@ inline void Lexer::getTables(const Language& lang) {
                             i, edge.targetDFAStateIndex, dfaTable.size()));
         }
     }
+    dfaIndex = &lang.dfaIndex();
 }
 
 /*+E:REM+*/
@@ -171,6 +175,7 @@ inline const std::vector<std::shared_ptr<Token>>&
             lexer.dfaTable = {};
             lexer.symbolTable = {};
             lexer.charSetTable = {};
+            lexer.dfaIndex = nullptr;
         }
     } returnTables{*this};
     _tokens.clear();
@@ -234,15 +239,15 @@ inline const std::vector<std::shared_ptr<Token>>&
                (c == '\r' && scanPos + 1 < source.size() && source[scanPos + 1] != '\n');
     };
 
+    // The first edge of the state whose character set holds the character, as found by
+    // searching the edges in table order.
     auto advanceState = [&](char32_t c) {
-        for (const DFAStateEdge& edge : dfaTable[state].edges) {
-            if (charSetTable[edge.charSetIndex].chars.find(c) != std::u32string::npos) {
-                state = edge.targetDFAStateIndex;
-                tokenText.append(source, scanPos, chSize);
-                return true;
-            }
-        }
-        return false;
+        const int32_t target = dfaIndex->target(state, c);
+        if (target == DFAIndex::noEdge)
+            return false;
+        state = target;
+        tokenText.append(source, scanPos, chSize);
+        return true;
     };
 
     auto mergeErrors = [&](const Token& first, const Token& second) {

@@ -25,6 +25,9 @@ public:
         ruleTable(std::move(rules));
     }
     void eofIndex(int32_t index) { eofSymbolIndex(index); }
+    void errorIndex(int32_t index) { errorSymbolIndex(index); }
+    using Language::charSetTable;
+    using Language::dfaTable;
 };
 
 std::shared_ptr<Language> calc() {
@@ -179,6 +182,34 @@ TEST(LanguageEntryPoints, ParseCodeKeepsTheRunsWorkingObjects) {
         EXPECT_EQ(language->lexer->source, "2*x");
     }
     EXPECT_EQ(language->parser, parser);
+}
+
+// A derived language may set its tables again after a run; the next run reads the new ones.
+TEST(LanguageEntryPoints, LexingFollowsTablesSetAnew) {
+    const auto language = std::make_shared<BuiltLanguage>(
+        std::vector<Symbol>{Symbol("EOF", SymbolType::Eof, 0),
+                            Symbol("Error", SymbolType::Error, 1),
+                            Symbol("Word", SymbolType::Terminal, 2)},
+        std::vector<Rule>{});
+    language->errorIndex(1);
+    auto firstTokenName = [&](const std::string& text) {
+        try {
+            return language->lexCodeX(text, "")->tokens().front()->name();
+        } catch (const LexException& e) {
+            return e.lexer->tokens().front()->name();
+        }
+    };
+    language->charSetTable({CharSet(U"a")});
+    language->dfaTable({DFAState(false, 0, {{0, 1}}), DFAState(true, 2, {{0, 1}})});
+    EXPECT_EQ(firstTokenName("aa"), "Word");
+    EXPECT_EQ(firstTokenName("b"), "Error");
+    language->charSetTable({CharSet(U"b")});
+    EXPECT_EQ(firstTokenName("aa"), "Error");
+    EXPECT_EQ(firstTokenName("b"), "Word");
+    language->charSetTable({CharSet(U"a"), CharSet(U"b")});
+    language->dfaTable({DFAState(false, 0, {{1, 1}}), DFAState(true, 2, {})});
+    EXPECT_EQ(firstTokenName("a"), "Error");
+    EXPECT_EQ(firstTokenName("b"), "Word");
 }
 
 TEST(LanguageEntryPoints, FilesAreDecodedByTheirByteOrderMark) {

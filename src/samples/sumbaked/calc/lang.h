@@ -22,6 +22,7 @@
 // clang-format on
 
 #include "varnex/base.h"
+#include "varnex/dfaindex.h"
 #include "varnex/exception.h"
 #include "varnex/file.h"
 
@@ -53,6 +54,7 @@ class Parser_calc;
 // source texts in the static data.
 using ::varnex::CharSet;
 using ::varnex::CommentType;
+using ::varnex::DFAIndex;
 using ::varnex::DFAState;
 using ::varnex::DFAStateEdge;
 using ::varnex::InternalException;

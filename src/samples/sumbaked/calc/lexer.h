@@ -20,6 +20,7 @@
 // clang-format on
 
 #include "varnex/base.h"
+#include "varnex/dfaindex.h"
 #include "varnex/exception.h"
 #include "varnex/token.h"
 
@@ -79,6 +80,7 @@ Lexer_calc::process(std::string_view sourceText,
             lexer.dfaTable = {};
             lexer.symbolTable = {};
             lexer.charSetTable = {};
+            lexer.dfaIndex = nullptr;
         }
     } returnTables{*this};
     _tokens.clear();
@@ -138,15 +140,15 @@ Lexer_calc::process(std::string_view sourceText,
                (c == '\r' && scanPos + 1 < source.size() && source[scanPos + 1] != '\n');
     };
 
+    // The first edge of the state whose character set holds the character, as found by
+    // searching the edges in table order.
     auto advanceState = [&](char32_t c) {
-        for (const DFAStateEdge& edge : dfaTable[state].edges) {
-            if (charSetTable[edge.charSetIndex].chars.find(c) != std::u32string::npos) {
-                state = edge.targetDFAStateIndex;
-                tokenText.append(source, scanPos, chSize);
-                return true;
-            }
-        }
-        return false;
+        const int32_t target = dfaIndex->target(state, c);
+        if (target == DFAIndex::noEdge)
+            return false;
+        state = target;
+        tokenText.append(source, scanPos, chSize);
+        return true;
     };
 
     auto mergeErrors = [&](const Token& first, const Token& second) {
