@@ -217,19 +217,13 @@ protected:
 
 inline Token::Token(SharedSymbol symbol, const std::shared_ptr<Language>& lang, std::string content,
                     SharedText file, int32_t line, int32_t srcIndexStart, int32_t srcIndexEnd,
-                    CommentType commentMode, std::string_view debugInfo) {
-    if (!symbol)
+                    CommentType commentMode, std::string_view debugInfo)
+    : _symbol(std::move(symbol)), content(std::move(content)), _lang(lang), _file(std::move(file)),
+      _line(line), _srcIndexStart(srcIndexStart), _srcIndexEnd(srcIndexEnd),
+      _commentMode(commentMode) {
+    if (!_symbol)
         throw kellorn::util::IllegalArgumentException("Token without a symbol");
     this->debugInfo(debugInfo);
-    this->content = std::move(content);
-    this->commentMode(commentMode);
-    this->lang(lang);
-    _file = std::move(file);
-    _line = line;
-    _symbol = std::move(symbol);
-    _srcIndexStart = srcIndexStart;
-    _srcIndexEnd = srcIndexEnd;
-    ruleId(-1);
     type(_symbol->type);
     if (_type == SymbolType::NonTerminal)
         throw kellorn::util::IllegalArgumentException("Called wrong constructor for NonTerminal");
@@ -244,14 +238,11 @@ inline Token::Token(const Symbol& symbol, const std::shared_ptr<Language>& lang,
             commentMode, debugInfo) {}
 
 inline Token::Token(SharedSymbol symbol, std::vector<std::shared_ptr<Token>> subs,
-                    const std::shared_ptr<Language>& lang, int32_t ruleId) {
-    if (!symbol)
+                    const std::shared_ptr<Language>& lang, int32_t ruleId)
+    : subX(std::move(subs)), _symbol(std::move(symbol)), _lang(lang), _ruleId(ruleId) {
+    if (!_symbol)
         throw kellorn::util::IllegalArgumentException("Token without a symbol");
-    _symbol = std::move(symbol);
-    this->ruleId(ruleId);
-    this->lang(lang);
     type(_symbol->type);
-    subX = std::move(subs);
     if (_type != SymbolType::NonTerminal)
         throw kellorn::util::IllegalArgumentException(
             "Called wrong constructor for token that isn't a NonTerminal");
@@ -292,7 +283,15 @@ inline std::string_view Token::commentModeDebugInfo(CommentType mode) {
 
 inline void Token::debugInfo(std::string_view value) {
     // Every lexer token carries one of three texts; they are kept as a number, not a string.
+    // The lexers pass the very texts commentModeDebugInfo hands out, found without comparing.
     _debugText.reset();
+    for (uint8_t mode = 0; mode < 3; ++mode) {
+        const std::string_view text = commentModeDebugInfo(static_cast<CommentType>(mode));
+        if (value.data() == text.data() && value.size() == text.size()) {
+            _debugInfoKind = mode + 1;
+            return;
+        }
+    }
     for (uint8_t mode = 0; mode < 3; ++mode)
         if (value == commentModeDebugInfo(static_cast<CommentType>(mode))) {
             _debugInfoKind = mode + 1;

@@ -107,13 +107,19 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
     LALRAction chosenAction;
     bool found = false;
 
+    // Every action reads the look-ahead again; it is taken from the list only when it changes.
+    int32_t currTokIndex = -1;
     auto getPendingToken = [&]() -> const std::shared_ptr<Token>& {
         bool blockComment = false;
         bool lineComment = false;
         for (;;) {
             if (static_cast<size_t>(tokIndex) >= tokens.size())
                 throw UnexpectedEofException(self);
-            currTok = tokens[tokIndex++];
+            if (tokIndex != currTokIndex) {
+                currTok = tokens[tokIndex];
+                currTokIndex = tokIndex;
+            }
+            ++tokIndex;
             if (!currTok)
                 throw InternalException(self,
                                         sformat("Token #{} of the list is null", tokIndex - 1));
@@ -248,21 +254,22 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
 							throw ::varnex::InternalException(::kellorn::util::sformat("Reducing to unexpected rule #{}", chosenAction.target));
 						}
             
-            tokenStack.push_back(newToken);
+            tokenStack.push_back(std::move(newToken));
             stateStack.push_back(state);
-            if (newToken->subX.size() != n)
+            const Token& reduced = *tokenStack.back();
+            if (reduced.subX.size() != n)
                 throw InternalException(
                     self, sformat("Reduced an incorrent number of tokens. Expected {}, Actual {}",
-                                  n, newToken->subX.size()));
+                                  n, reduced.subX.size()));
             for (size_t i = 0; i < n; ++i) {
-                const Token& sub = *newToken->subX[i];
+                const Token& sub = *reduced.subX[i];
                 if (sub.id() != rule.subSymbolIndicies[i])
                     throw InternalException(
                         self, sformat("Reduced token #{} does not match rule. Expected \"{}\", "
                                       "Actual \"{}\"",
                                       i, symbolTable[rule.subSymbolIndicies[i]].name, sub.name()));
             }
-            lookupAction(*newToken);
+            lookupAction(reduced);
             if (!found)
                 throw ParseException(self, "Couldn't find appropriate goto after reduction.");
             if (chosenAction.type != LALRAction::Type::Goto)
