@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test, in the normal build and in the sanitizer build.
+# Builds and runs every test, in the normal build and in the sanitizer build, then fuzzes every
+# fuzz target for FUZZ_SECONDS each (60 by default; 0 skips the fuzz run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,3 +14,8 @@ for kind in normal sanitize; do
     [ "$kind" = sanitize ] && dir=build-sanitize
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 done
+seconds=${FUZZ_SECONDS:-60}
+if [ "$seconds" -gt 0 ]; then
+    echo "== fuzz"
+    JOBS="$jobs" scripts/fuzz.sh "$seconds"
+fi

@@ -10,7 +10,9 @@ template <typename T> bool isBoxOf(const RefBoxBase* box) {
 
 template <typename... Ts> std::string boxTypeName(const RefBoxBase* box) {
     std::string name = "{unknown}";
-    ((isBoxOf<Ts>(box) ? (name = RefBoxTypeName<Ts>::value, true) : false) || ...);
+    // The fold stops at the first type that fits; its value itself is not needed.
+    static_cast<void>(
+        ((isBoxOf<Ts>(box) ? (name = RefBoxTypeName<Ts>::value, true) : false) || ...));
     return name;
 }
 

@@ -161,6 +161,8 @@ protected:
     Language() = default;
     /// Loads a table file; LanguageNotFoundException or LanguageLoadException pass through.
     explicit Language(const std::string& filename);
+    /// Takes over a table file already loaded; `filename` is the name it goes by.
+    Language(CGTFile&& file, const std::string& filename);
 
     virtual void name(std::string value) { _name = std::move(value); }
     virtual void ver(std::string value) { _ver = std::move(value); }
@@ -299,8 +301,9 @@ inline const std::shared_ptr</*+P:LANG_CLASSNAME+*/> /*+P:LANG_INSTNAME+*/ =
 #endif
 
 /*+S:REM+*/
-inline Language::Language(const std::string& filename) {
-    CGTFile file(filename);
+inline Language::Language(const std::string& filename) : Language(CGTFile(filename), filename) {}
+
+inline Language::Language(CGTFile&& file, const std::string& filename) {
     this->filename(filename);
     symbolLookup = std::move(file.symbolLookup);
     _name = std::move(file.name);

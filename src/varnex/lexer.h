@@ -34,6 +34,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 /*+P:SET_VERSION+*/
@@ -210,6 +211,16 @@ inline const std::vector<std::shared_ptr<Token>>&
         size_t lineCount = 0;
         CommentType commentMode = CommentType::None;
     } fallBack;
+    // (state, offset) pairs from which the walk was seen to read on into a dead end without
+    // another accepting state. A later walk that reaches one with an accepting state behind it
+    // would only fall back to that state too, so it falls back at once: without this, a token
+    // whose longer form fails far ahead (an "a" where "a...ab" is a token too) makes lexing take
+    // time growing with the square of the text's length.
+    std::unordered_set<uint64_t> deadEnds;
+    std::vector<uint64_t> sinceAccept; // the pairs the walk passed since its last accepting state
+    auto walkKey = [](int32_t walkState, size_t offset) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(walkState)) << 32 | offset;
+    };
     bool charRead = false; // in this step
     char32_t ch = 0;
     size_t chSize = 0;
@@ -331,6 +342,7 @@ inline const std::vector<std::shared_ptr<Token>>&
             break;
         }
         fallBack.reached = false;
+        sinceAccept.clear();
     };
 
     if (isNewline())
@@ -350,10 +362,14 @@ inline const std::vector<std::shared_ptr<Token>>&
                 ch = kellorn::util::unicode::decodeUtf8(source, scanPos, chSize);
             }
         }
-        const bool moved = charRead && advanceState(ch);
+        const bool knownDeadEnd =
+            fallBack.reached && !deadEnds.empty() && deadEnds.contains(walkKey(state, scanPos));
+        const bool moved = charRead && !knownDeadEnd && advanceState(ch);
         passed = moved;
         if (!moved) {
             if (!dfaTable[state].accept && fallBack.reached) {
+                for (uint64_t key : sinceAccept)
+                    deadEnds.insert(key);
                 // Back to the end of the longest token seen; what follows is read again.
                 tokenText.resize(tokenText.size() - (scanPos - fallBack.offset));
                 state = fallBack.state;
@@ -393,8 +409,12 @@ inline const std::vector<std::shared_ptr<Token>>&
                     commentMode = CommentType::None;
             }
         }
-        if (moved && dfaTable[state].accept)
+        if (moved && dfaTable[state].accept) {
             fallBack = {true, state, scanPos, lineIndicies.size(), commentMode};
+            sinceAccept.clear();
+        } else if (moved && fallBack.reached) {
+            sinceAccept.push_back(walkKey(state, scanPos));
+        }
         if (endReached)
             break;
     }

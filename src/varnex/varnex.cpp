@@ -6,8 +6,14 @@
 namespace varnex {
 
 // Constant-initialised empty, so a program may set it before this module's start-up runs;
-// the default only fills it when it is still empty.
+// the default only fills it when it is still empty. clang 14 cannot evaluate libstdc++ 12's
+// constexpr string constructor, so there it is initialised at start-up, still ahead of the
+// default below; only the fuzzing build uses that compiler.
+#if defined(__clang__) && __clang_major__ < 15
+std::string Varnex::langDir;
+#else
 constinit std::string Varnex::langDir;
+#endif
 
 namespace {
 
@@ -57,6 +63,11 @@ std::shared_ptr<Language> Varnex::loadLanguage(std::string_view languageName) {
 
 std::shared_ptr<Language> Varnex::loadCGT(const std::string& path) {
     return std::shared_ptr<Language>(new Language(path));
+}
+
+std::shared_ptr<Language> Varnex::loadCGT(kellorn::util::DataInput& input,
+                                          const std::string& filename) {
+    return std::shared_ptr<Language>(new Language(CGTFile(input, filename), filename));
 }
 
 } // namespace varnex

@@ -33,6 +33,10 @@ public:
     static std::shared_ptr<Language> loadLanguage(std::string_view languageName);
     /// LanguageNotFoundException or LanguageLoadException when the file cannot be loaded.
     static std::shared_ptr<Language> loadCGT(const std::string& path);
+    /// The same from an input already open (a table held in memory); `filename` is the name
+    /// the language gives for it. LanguageLoadException when it cannot be loaded.
+    static std::shared_ptr<Language> loadCGT(kellorn::util::DataInput& input,
+                                             const std::string& filename);
 };
 
 } // namespace varnex

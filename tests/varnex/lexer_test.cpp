@@ -51,6 +51,36 @@ TEST(Lexer, LongestMatchFallsBackWithoutDroppingText) {
     }
 }
 
+// "a" is a token and so is "a", any number of "a"s, "b": in a run of "a"s without a "b" every
+// walk reads to the end of the run and falls back. Later walks stop where an earlier one was seen
+// to lead nowhere, with the same tokens, and the text is lexed in time linear in its length.
+TEST(Lexer, FallBacksThatReadFarAhead) {
+    Grammar g = literalGrammar({{U"a"}, {U"ab"}});
+    const int32_t loop = static_cast<int32_t>(g.dfaStates.size()); // after "aa", "aaa", ...
+    const int32_t a = 0, b = 1;                                    // the character sets
+    g.dfaStates[1].edges.emplace_back(a, loop);
+    g.dfaStates.emplace_back(false, 0, std::vector<DFAStateEdge>{{a, loop}, {b, 2}});
+    const auto language = load(g);
+
+    const std::vector<std::pair<std::string, Lines>> cases = {
+        {"aaab", {"ab \"aaab\" 0-4 L0 M0"}},
+        {"aaa", {"a \"a\" 0-1 L0 M0", "a \"a\" 1-2 L0 M0", "a \"a\" 2-3 L0 M0"}},
+        {"aa\naXaab",
+         {"a \"a\" 0-1 L0 M0", "a \"a\" 1-2 L0 M0", "Error \"\\n\" 2-3 L0 M0", "a \"a\" 3-4 L1 M0",
+          "Error \"X\" 4-5 L1 M0", "ab \"aab\" 5-8 L1 M0"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        Lexed lexed = lex(language, text);
+        Lines tokens = lexed.tokens();
+        tokens.pop_back(); // EOF
+        EXPECT_EQ(tokens, expected) << text;
+    }
+    const std::string run(100000, 'a');
+    const Lexed lexed = lex(language, run);
+    ASSERT_EQ(lexed.lexer->tokens().size(), run.size() + 1);
+    EXPECT_EQ(lexed.tokens()[run.size() - 1], "a \"a\" 99999-100000 L0 M0");
+}
+
 TEST(Lexer, RunsOfErrorsBecomeOneTokenAndFailAfterTheWholeText) {
     const auto language = load(notesGrammar());
     Lexed lexed = lex(language, "1 $%&\n2 ?");

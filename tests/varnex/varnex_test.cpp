@@ -1,9 +1,13 @@
 #include "varnex/varnex.h"
 
+#include "kellorn/util/datainput.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/io.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -61,6 +65,27 @@ TEST_F(FrontDoor, LoadsByNameAndBySourceFile) {
         ADD_FAILURE();
     } catch (const varnex::LanguageNotFoundException& e) {
         EXPECT_EQ(e.message(), "Language 'lang/nosuch.cgt': Not found");
+    }
+}
+
+TEST_F(FrontDoor, LoadsATableHeldInMemory) {
+    const std::shared_ptr<varnex::Language> fromFile = Varnex::loadCGT("lang/calc.cgt");
+    std::ifstream file("lang/calc.cgt", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    auto input = kellorn::util::DataInput::fromBytes(bytes);
+    const std::shared_ptr<varnex::Language> fromMemory = Varnex::loadCGT(input, "calc.cgt");
+    EXPECT_EQ(fromMemory->filename(), "calc.cgt");
+    EXPECT_EQ(kellorn::util::sformat("{}{}{}", fromMemory->symbolTable(), fromMemory->dfaTable(),
+                                     fromMemory->lalrTable()),
+              kellorn::util::sformat("{}{}{}", fromFile->symbolTable(), fromFile->dfaTable(),
+                                     fromFile->lalrTable()));
+
+    auto cut = kellorn::util::DataInput::fromBytes(bytes.substr(0, 100));
+    try {
+        Varnex::loadCGT(cut, "cut.cgt");
+        ADD_FAILURE();
+    } catch (const varnex::LanguageLoadException& e) {
+        EXPECT_EQ(e.message(), "Language 'cut.cgt': Problem loading GOLD .cgt file");
     }
 }
 

@@ -1,7 +1,7 @@
 #include "kellorn/util/exception.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -13,10 +13,9 @@ Exception::Exception(std::string message, std::exception_ptr cause)
 Exception::Exception(std::string message, SourceLocation location, std::exception_ptr cause)
     : _message(std::move(message)), _cause(std::move(cause)), _location(std::move(location)) {}
 
-void enforce(bool condition, std::string message, std::source_location where) {
+void enforce(bool condition, std::string message, const char* file, int line) {
     if (!condition)
-        throw AssertError(std::move(message),
-                          SourceLocation{where.file_name(), static_cast<int64_t>(where.line())});
+        throw AssertError(std::move(message), SourceLocation{file, line});
 }
 
 std::string dynamicTypeName(const std::exception& e) {
@@ -33,8 +32,8 @@ std::string oneText(const std::exception& e) {
     if (auto* ours = dynamic_cast<const Exception*>(&e)) {
         std::string text = ours->className();
         if (ours->location())
-            text += "@" + ours->location()->file + "(" + std::to_string(ours->location()->line) +
-                    "): ";
+            text +=
+                "@" + ours->location()->file + "(" + std::to_string(ours->location()->line) + "): ";
         else
             text += ": ";
         return text + ours->message() + "\n";

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
-#include <source_location>
 #include <string>
 
 namespace kellorn::util {
@@ -42,7 +41,7 @@ private:
     class Name : public Base {                                                                     \
     public:                                                                                        \
         using Base::Base;                                                                          \
-        std::string className() const override { return QualifiedName; }                         \
+        std::string className() const override { return QualifiedName; }                           \
     }
 
 /// Input/output failures (files, the data reader).
@@ -58,8 +57,10 @@ KELLORN_DECLARE_EXCEPTION(UnicodeException, Exception, "kellorn::util::UnicodeEx
 KELLORN_DECLARE_EXCEPTION(AssertError, Exception, "kellorn::util::AssertError");
 
 /// Throws AssertError carrying the caller's source location when the condition is false.
-void enforce(bool condition, std::string message = {},
-             std::source_location where = std::source_location::current());
+/// The builtins take the caller's place as std::source_location would; clang 14 with
+/// libstdc++ 12 cannot compile std::source_location::current().
+void enforce(bool condition, std::string message = {}, const char* file = __builtin_FILE(),
+             int line = __builtin_LINE());
 
 /// The standard text of an exception, as the top level prints an uncaught one:
 /// class name, "@file(line): " or ": ", message, "\n", then each cause after

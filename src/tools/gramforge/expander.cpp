@@ -182,30 +182,63 @@ void expandModify(std::string& text, std::string_view name, const Modifier& modi
     const std::string interimMarker = buildMarker(placeMarkerFormat, currentModifyVarName);
     const std::string startMarker = buildMarker(startMarkerFormat, blockName);
     const std::string endMarker = buildMarker(endMarkerFormat, blockName);
+    // The interim marker stands only where the block being modified stood, so each result can
+    // be put in place at once instead of by a pass over the whole text, which made the cost grow
+    // with the square of the number of blocks. A template holding the reserved marker, or a result
+    // forming it, would have it replaced elsewhere too; both are refused.
+    if (text.find(interimMarker) != npos)
+        throw Exception(sformat("Modifying '{}': the text holds the reserved marker '{}'", name,
+                                interimMarker));
     // Every replacement uses up one end marker, and only the template's own end markers can
     // close a block that a well-behaved result opens. The slack of one replacement per character
     // covers markers pieced together across a result's edge; a result that keeps re-forming
     // blocks beyond that would keep the loop going for ever.
-    std::string work = text;
-    size_t budget = countOccurrences(work, endMarker) + work.size();
-    for (;;) {
-        const std::optional<std::string> inner = expandStartEnd(
-            work, blockName, interimMarker, startMarkerFormat, endMarkerFormat, false);
-        if (!inner)
-            break;
+    size_t budget = countOccurrences(text, endMarker) + text.size();
+    // No block starts before the first one found, so all but the last few bytes before it (which
+    // a result may complete into a marker) are final; so is everything the search has passed.
+    const size_t carry = std::max(startMarker.size(), interimMarker.size()) - 1;
+    std::string done;
+    std::string inserted; // the bytes carried over and the latest result
+    Pending pending{{}, text};
+    for (size_t start = pending.find(startMarker, 0); start != npos;
+         start = pending.find(startMarker, 0)) {
+        const size_t inner = start + startMarker.size();
+        const size_t end = pending.find(endMarker, inner);
+        if (end == npos)
+            throw Exception(sformat("Found '{}' with no matching '{}'", startMarker, endMarker));
         if (budget == 0)
             throw Exception(sformat(
                 "Modifying '{}' would never end: the modifier results keep forming '{}' blocks",
                 name, startMarker));
         --budget;
-        const std::string replacement = modifier(*inner);
+        const std::string replacement = modifier(pending.slice(inner, end));
         if (holdsBlock(replacement, startMarker, endMarker))
             throw Exception(sformat("Modifying '{}' would never end: the modifier result holds "
                                     "a whole '{}' ... '{}' block",
                                     name, startMarker, endMarker));
-        expandPlace(work, currentModifyVarName, replacement, placeMarkerFormat);
+        if (replacement.find(interimMarker) != npos)
+            throw Exception(
+                sformat("Expanding '{}' would never end: its value holds the marker '{}'",
+                        currentModifyVarName, interimMarker));
+        const size_t kept = start > carry ? start - carry : 0;
+        const size_t after = end + endMarker.size();
+        std::string next = pending.slice(kept, start) + replacement;
+        const size_t edge = std::min(after + interimMarker.size() - 1, pending.size());
+        if ((next + pending.slice(after, edge)).find(interimMarker) != npos)
+            throw Exception(sformat("Modifying '{}': the modifier result forms the reserved "
+                                    "marker '{}' with the text around it",
+                                    name, interimMarker));
+        pending.appendTo(done, 0, kept);
+        std::string_view rest = pending.rest;
+        if (after < pending.inserted.size())
+            next += pending.inserted.substr(after);
+        else
+            rest.remove_prefix(after - pending.inserted.size());
+        inserted = std::move(next);
+        pending = Pending{inserted, rest};
     }
-    text = std::move(work);
+    pending.appendTo(done, 0, pending.size());
+    text = std::move(done);
 }
 
 } // namespace tools::gramforge

@@ -261,6 +261,38 @@ TEST(ExpandModify, ResultHoldingItsOwnBlockIsRefused) {
             "would never end");
 }
 
+TEST(ExpandModify, ReservedMarkerIsRefused) {
+    const Modifier same = [](const std::string& inner) {
+        return inner;
+    };
+    expectRefused(
+        "/*+P:__CURR_MVAR__+*/ /*+S:TO:M+*/a/*+E:TO:M+*/",
+        [&](std::string& t) { expandModify(t, "M", same); }, "holds the reserved marker");
+    // The result completes the marker with the text before the block, or after it.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/*+P:__CURR_MVAR__/*+S:TO:M+*/a/*+E:TO:M+*/", "+*/"},
+        {"/*+S:TO:M+*/a/*+E:TO:M+*/_CURR_MVAR__+*/", "/*+P:_"},
+    };
+    for (const auto& [text, result] : cases)
+        expectRefused(
+            text,
+            [&](std::string& t) {
+                expandModify(t, "M", [&](const std::string&) { return result; });
+            },
+            "forms the reserved marker");
+}
+
+// Each result is put where its block stood, not by a pass over the whole text per block.
+TEST(ExpandModify, ManyBlocks) {
+    std::string text, expected;
+    for (int i = 0; i < 20000; ++i) {
+        text += "/*+S:TO:M+*/" + std::to_string(i) + "/*+E:TO:M+*/,";
+        expected += "<" + std::to_string(i) + ">,";
+    }
+    expandModify(text, "M", [](const std::string& inner) { return "<" + inner + ">"; });
+    EXPECT_EQ(text, expected);
+}
+
 namespace reference {
 
 // The replacement loops written out step by step, as plainly as possible, with a step cap
@@ -302,11 +334,14 @@ Outcome blocks(std::string& text, const std::string& startMarker, const std::str
     }
 }
 
-// Stops where the expander refuses: at the first result that holds a whole block.
+// Stops where the expander refuses: at the first result that holds a whole block, and where the
+// reserved interim marker would stand anywhere but in place of the block being modified.
 Outcome modify(std::string& text, const Modifier& modifier, bool& refused) {
     const std::string startMarker = "/*+S:TO:M+*/", endMarker = "/*+E:TO:M+*/";
     const std::string interim = "/*+P:__CURR_MVAR__+*/";
-    refused = false;
+    refused = text.find(interim) != std::string::npos;
+    if (refused)
+        return Outcome::Done;
     for (int steps = 0;; ++steps) {
         std::optional<std::string> inner;
         const Outcome outcome = blocks(text, startMarker, endMarker, interim, false, inner);
@@ -321,8 +356,13 @@ Outcome modify(std::string& text, const Modifier& modifier, bool& refused) {
             refused = true;
             return Outcome::Done;
         }
-        if (place(text, interim, result) != Outcome::Done)
-            return Outcome::Endless;
+        const size_t at = text.find(interim);
+        const std::string placed = text.substr(0, at) + result + text.substr(at + interim.size());
+        if (placed.find(interim) != std::string::npos) {
+            refused = true;
+            return Outcome::Done;
+        }
+        text = placed;
     }
 }
 

@@ -33,6 +33,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #define VarnexGramForge
@@ -114,6 +115,16 @@ Lexer_calc::process(std::string_view sourceText,
         size_t lineCount = 0;
         CommentType commentMode = CommentType::None;
     } fallBack;
+    // (state, offset) pairs from which the walk was seen to read on into a dead end without
+    // another accepting state. A later walk that reaches one with an accepting state behind it
+    // would only fall back to that state too, so it falls back at once: without this, a token
+    // whose longer form fails far ahead (an "a" where "a...ab" is a token too) makes lexing take
+    // time growing with the square of the text's length.
+    std::unordered_set<uint64_t> deadEnds;
+    std::vector<uint64_t> sinceAccept; // the pairs the walk passed since its last accepting state
+    auto walkKey = [](int32_t walkState, size_t offset) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(walkState)) << 32 | offset;
+    };
     bool charRead = false; // in this step
     char32_t ch = 0;
     size_t chSize = 0;
@@ -261,6 +272,7 @@ Lexer_calc::process(std::string_view sourceText,
             break;
         }
         fallBack.reached = false;
+        sinceAccept.clear();
     };
 
     if (isNewline())
@@ -280,10 +292,14 @@ Lexer_calc::process(std::string_view sourceText,
                 ch = kellorn::util::unicode::decodeUtf8(source, scanPos, chSize);
             }
         }
-        const bool moved = charRead && advanceState(ch);
+        const bool knownDeadEnd =
+            fallBack.reached && !deadEnds.empty() && deadEnds.contains(walkKey(state, scanPos));
+        const bool moved = charRead && !knownDeadEnd && advanceState(ch);
         passed = moved;
         if (!moved) {
             if (!dfaTable[state].accept && fallBack.reached) {
+                for (uint64_t key : sinceAccept)
+                    deadEnds.insert(key);
                 // Back to the end of the longest token seen; what follows is read again.
                 tokenText.resize(tokenText.size() - (scanPos - fallBack.offset));
                 state = fallBack.state;
@@ -319,8 +335,12 @@ Lexer_calc::process(std::string_view sourceText,
                     commentMode = CommentType::None;
             }
         }
-        if (moved && dfaTable[state].accept)
+        if (moved && dfaTable[state].accept) {
             fallBack = {true, state, scanPos, lineIndicies.size(), commentMode};
+            sinceAccept.clear();
+        } else if (moved && fallBack.reached) {
+            sinceAccept.push_back(walkKey(state, scanPos));
+        }
         if (endReached)
             break;
     }

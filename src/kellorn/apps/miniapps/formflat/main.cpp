@@ -1,21 +1,17 @@
 // Form Flattener: prints the name=value lines of an INI-style file as one URL-encoded string,
-// the pairs joined by "&", as they travel in a query string or a form body.
-//
-// Names and values are taken as bytes: no byte-order mark is looked for and nothing is decoded.
-// A line without "=" (a [section], a blank line) is skipped; there is no comment syntax, so a
-// comment holding "=" is converted like any other pair.
+// the pairs joined by "&", as they travel in a query string or a form body. The conversion is
+// in formflat.cpp, where the fuzzer reaches it too.
+#include "kellorn/apps/miniapps/formflat/formflat.h"
 #include "kellorn/cmd/plain.h"
 #include "kellorn/util/entry.h"
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/ver.h"
-#include "kellorn/util/writer.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -24,23 +20,6 @@ namespace kellorn::apps::miniapps::formflat {
 util::Ver appVer = util::toVer("0.02");
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool isSafe(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.' || c == '~';
-}
 
 /// The whole file as bytes; the system's error when it cannot be opened or read.
 std::string readWholeFile(const std::string& path) {
@@ -78,51 +57,12 @@ void printUsage() {
 
 } // namespace
 
-/// Writes the bytes with every one outside letters, digits and "-_.~" as "%" and two
-/// upper-case hexadecimal digits.
-void urlEncode(std::string_view text) {
-    std::string encoded;
-    for (char c : text) {
-        if (isSafe(c)) {
-            encoded += c;
-            continue;
-        }
-        const std::string hex = util::sformat("{:X}", static_cast<uint8_t>(c));
-        encoded += hex.size() == 1 ? "%0" + hex : "%" + hex;
-    }
-    util::out().write(encoded);
-}
-
 int main(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         printUsage();
         return 0;
     }
-    const std::string content = readWholeFile(args[1]);
-    bool first = true;
-    size_t start = 0;
-    while (start <= content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        const std::string_view line = trimmed(std::string_view(content).substr(start, end - start));
-        start = end + 1;
-
-        const size_t equals = line.find('=');
-        if (line.empty() || equals == std::string_view::npos)
-            continue;
-        const std::string_view name = trimmed(line.substr(0, equals));
-        std::string_view value = trimmed(line.substr(equals + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-
-        if (!first)
-            util::out().write("&");
-        first = false;
-        urlEncode(name);
-        util::out().write("=");
-        urlEncode(value);
-    }
+    flatten(readWholeFile(args[1]));
     return 0;
 }
 
