@@ -2,6 +2,7 @@
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
+#include "kellorn/util/text.h"
 #include "kellorn/util/unicode.h"
 namespace kellorn::util::unicode {
 std::string toLower(std::string_view);
@@ -18,18 +19,6 @@ namespace {
 
 template <typename T> RefBox<T>* boxOf(const std::shared_ptr<RefBoxBase>& box) {
     return dynamic_cast<RefBox<T>*>(box.get());
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 int digitValue(char c) {
@@ -337,7 +326,7 @@ CmdLineParser::ParseArgResult CmdLineParser::parseArg(const std::string& argumen
     const auto valueText = [&]() -> std::optional<std::string_view> {
         if (suffix.size() < 2 || suffix[0] != ':')
             return std::nullopt;
-        return trimmed(suffix.substr(1));
+        return util::stripBlanks(suffix.substr(1));
     };
 
     if (holds<bool>(arg.value)) {

@@ -1,5 +1,6 @@
 // sumbaked, run as a user runs it, and beside its twin sumloaded: the same script of lines on
 // their input gives the same output, apart from sumloaded's loading line.
+#include "dialogue.h"
 #include "support/programrun.h"
 #include "support/tempfile.h"
 
@@ -14,24 +15,16 @@
 
 namespace {
 
+using samplestest::deepAndLongExpressions;
+using samplestest::prompt;
 using testsupport::runProgram;
 
 const std::string opening = "Calculator\r\n"
                             "Enter an arithmetic expression ('exit' to exit)\r\n";
 const std::string loading = "Loading language...done!\r\n";
-const std::string prompt = "\r\ncalculator>";
 
-/// The script of the lines, and the output: each line's prompt and answer, then the prompt at
-/// which the input ends.
-std::pair<std::string, std::string>
-dialogue(const std::vector<std::pair<std::string, std::string>>& exchanges) {
-    std::string input;
-    std::string output = opening;
-    for (const auto& [line, answer] : exchanges) {
-        input += line + "\n";
-        output += prompt + answer + "\r\n";
-    }
-    return {input, output + prompt};
+std::pair<std::string, std::string> dialogue(const std::vector<samplestest::Exchange>& exchanges) {
+    return samplestest::dialogue(opening, exchanges);
 }
 
 TEST(Sumbaked, AnswersEachLine) {
@@ -61,27 +54,8 @@ TEST(Sumbaked, ExitInAnyCaseOrAtTheEndOfInput) {
     }
 }
 
-// The inputs that sumloaded's own tests evaluate without recursing.
 TEST(Sumbaked, DeepAndLongExpressions) {
-    std::string sum;
-    long double total = 1;
-    while (sum.size() < 1000000) {
-        sum += "12345678+";
-        total += 12345678;
-    }
-    sum += "1";
-    const size_t depth = 100000;
-    std::string negations;
-    for (size_t i = 0; i < depth / 2; ++i)
-        negations += "-(";
-    negations += "2" + std::string(depth / 2, ')');
-    const auto [input, output] = dialogue({
-        {std::string(depth, '(') + "1" + std::string(depth, ')'), "1.00000"},
-        {sum, kellorn::util::sformat("{:d5}", total)},
-        {negations, "2.00000"},
-        {std::string(depth, '(') + "1" + std::string(depth - 1, ')'),
-         "(1:200001): Unexpected EOF: ''"},
-    });
+    const auto [input, output] = dialogue(deepAndLongExpressions());
     const auto run = runProgram("sumbaked", {}, input);
     EXPECT_EQ(run.output, output);
     EXPECT_EQ(run.exitCode, 0);

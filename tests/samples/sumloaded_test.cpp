@@ -1,4 +1,5 @@
 // sumloaded, run as a user runs it: a script of lines on its input, its whole output compared.
+#include "dialogue.h"
 #include "support/programrun.h"
 #include "support/tempfile.h"
 
@@ -15,24 +16,16 @@
 
 namespace {
 
+using samplestest::deepAndLongExpressions;
+using samplestest::prompt;
 using testsupport::runProgram;
 
 const std::string opening = "Calculator\r\n"
                             "Loading language...done!\r\n"
                             "Enter an arithmetic expression ('exit' to exit)\r\n";
-const std::string prompt = "\r\ncalculator>";
 
-/// The script of the lines, and the output: each line's prompt and answer, then the prompt at
-/// which the input ends.
-std::pair<std::string, std::string>
-dialogue(const std::vector<std::pair<std::string, std::string>>& exchanges) {
-    std::string input;
-    std::string output = opening;
-    for (const auto& [line, answer] : exchanges) {
-        input += line + "\n";
-        output += prompt + answer + "\r\n";
-    }
-    return {input, output + prompt};
+std::pair<std::string, std::string> dialogue(const std::vector<samplestest::Exchange>& exchanges) {
+    return samplestest::dialogue(opening, exchanges);
 }
 
 TEST(Sumloaded, AnswersEachLine) {
@@ -71,23 +64,7 @@ TEST(Sumloaded, ExitInAnyCaseOrAtTheEndOfInput) {
 }
 
 TEST(Sumloaded, DeepAndLongExpressions) {
-    std::string sum;
-    long double total = 1;
-    while (sum.size() < 1000000) {
-        sum += "12345678+";
-        total += 12345678;
-    }
-    sum += "1";
-    const size_t depth = 100000;
-    std::string negations;
-    for (size_t i = 0; i < depth / 2; ++i)
-        negations += "-(";
-    negations += "2" + std::string(depth / 2, ')');
-    const auto [input, output] = dialogue({
-        {std::string(depth, '(') + "1" + std::string(depth, ')'), "1.00000"},
-        {sum, kellorn::util::sformat("{:d5}", total)},
-        {negations, "2.00000"},
-    });
+    const auto [input, output] = dialogue(deepAndLongExpressions());
     const auto run = runProgram("sumloaded", {}, input);
     EXPECT_EQ(run.output, output);
     EXPECT_EQ(run.exitCode, 0);

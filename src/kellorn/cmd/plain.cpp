@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 /// Folder text with "/" separators. Only where the system also separates with backslashes do
 /// they change: on POSIX a backslash is part of a name.
 std::string standardForm(std::string text) {
@@ -319,14 +315,6 @@ void writeRejection(std::string_view rejectMessage, const std::string& line) {
     util::out().newline();
     util::out().format(rejectMessage, line);
     util::out().newline();
-}
-
-std::string stripBlanks(std::string_view line) {
-    while (!line.empty() && isBlank(line.front()))
-        line.remove_prefix(1);
-    while (!line.empty() && isBlank(line.back()))
-        line.remove_suffix(1);
-    return std::string(line);
 }
 
 } // namespace detail

@@ -4,6 +4,7 @@
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
+#include "kellorn/util/text.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -92,7 +93,6 @@ Cmd& cmd();
 namespace detail {
 void writePromptMessage(std::string_view message);
 void writeRejection(std::string_view rejectMessage, const std::string& line);
-std::string stripBlanks(std::string_view line);
 } // namespace detail
 
 template <typename Reader>
@@ -103,7 +103,7 @@ std::optional<std::string> Cmd::_prompt(std::string_view message, const Accept& 
         std::optional<std::string> raw = reader();
         if (!raw)
             return std::nullopt;
-        std::string line = detail::stripBlanks(*raw);
+        std::string line(util::stripBlanks(*raw));
         if (!accept || accept(line))
             return line;
         detail::writeRejection(rejectMessage, line);

@@ -1,23 +1,11 @@
 #include "kellorn/util/io.h"
 
 #include "kellorn/util/os.h"
+#include "kellorn/util/text.h"
 
 #include <unistd.h>
 
 namespace kellorn::util {
-
-namespace {
-
-std::string trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
-}
-
-} // namespace
 
 ExecPath toExecPath(std::string path) {
     ExecPath result;
@@ -39,13 +27,13 @@ ExecPath getExecFilePath() {
 }
 
 std::string getExec() {
-    return trimmed(getExecFilePath().full);
+    return std::string(stripBlanks(getExecFilePath().full));
 }
 std::string getExecName() {
-    return trimmed(getExecFilePath().file);
+    return std::string(stripBlanks(getExecFilePath().file));
 }
 std::string getExecPath() {
-    return trimmed(getExecFilePath().folder);
+    return std::string(stripBlanks(getExecFilePath().folder));
 }
 
 std::u16string readStringz(DataInput& input) {

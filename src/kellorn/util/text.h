@@ -1,5 +1,5 @@
 // Text helpers the engine and the generator rely on: source-literal escaping, dropping
-// non-printable bytes, UTF-8 sequence sizes and suffix tests.
+// non-printable bytes, UTF-8 sequence sizes, suffix tests and blank trimming.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,8 @@ uint32_t nextCodePointSize(std::string_view text);
 
 /// True when `text` ends with `suffix`, byte for byte; an empty suffix always matches.
 bool endsWith(std::string_view text, std::string_view suffix);
+
+/// The text without its leading and trailing space, TAB, LF, VT, FF and CR bytes.
+std::string_view stripBlanks(std::string_view text);
 
 } // namespace kellorn::util

@@ -52,7 +52,8 @@ public:
         while (!_steps.empty()) {
             Step step = std::move(_steps.back());
             _steps.pop_back();
-            std::visit([this](const auto& next) { perform(next); }, step);
+            // "this->" spelled out: clang 14 takes the capture for unused otherwise.
+            std::visit([this](const auto& next) { this->perform(next); }, step);
         }
         return _values.back();
     }

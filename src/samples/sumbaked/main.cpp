@@ -4,54 +4,23 @@
 #include "samples/sumbaked/calc/all.h"
 #include "samples/sumbaked/calculator.h"
 
-#include "kellorn/cmd/plain.h"
-#include "kellorn/util/entry.h"
-#include "kellorn/util/exception.h"
-#include "kellorn/util/unicode.h"
-#include "kellorn/util/writer.h"
+#include "samples/dialogue.h"
 
-#include <exception>
+#include "kellorn/util/entry.h"
+
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace samples::sumbaked {
 
-using kellorn::util::out;
-
-/// "exit" in any case. A line that is not valid UTF-8 is no command; parsing it reports why.
-bool isExit(const std::string& line) {
-    try {
-        return kellorn::util::unicode::toLower(line) == "exit";
-    } catch (const kellorn::util::UnicodeException&) {
-        return false;
-    }
-}
-
-void printLine(std::string_view text) {
-    out().write(text);
-    out().newline();
-}
-
 int main(const std::vector<std::string>&) {
     printLine("Calculator");
-    printLine("Enter an arithmetic expression ('exit' to exit)");
     Calculator calculator;
-    for (;;) {
-        out().newline();
-        const std::optional<std::string> line = kellorn::cmd::cmd().prompt("calculator>");
-        if (!line || isExit(*line))
-            return 0;
-        try {
-            const std::shared_ptr<calc::Parser_calc> parser =
-                calc::language_calc->parseCode(*line, "");
-            out().formatln("{:d5}", calculator.valueOf(parser->parseTree));
-        } catch (const std::exception& e) {
-            out().formatln("{}", e);
-        }
-    }
+    return runDialogue([&](const std::string& line) {
+        const std::shared_ptr<calc::Parser_calc> parser = calc::language_calc->parseCode(line, "");
+        return calculator.valueOf(parser->parseTree);
+    });
 }
 
 } // namespace samples::sumbaked

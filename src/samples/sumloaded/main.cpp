@@ -1,20 +1,18 @@
 // sumloaded: the calculator on the calculator grammar's table file, loaded when it starts.
 // Reads one expression per line at a prompt, parses it with the loaded language and evaluates
 // the tree by matching its tokens against the grammar's symbol and rule names.
+#include "samples/dialogue.h"
 #include "varnex/varnex.h"
 
-#include "kellorn/cmd/plain.h"
 #include "kellorn/util/entry.h"
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/io.h"
-#include "kellorn/util/unicode.h"
 #include "kellorn/util/writer.h"
 
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,20 +140,6 @@ private:
     std::map<std::string, const Pattern*> _byTerminal;
 };
 
-/// "exit" in any case. A line that is not valid UTF-8 is no command; parsing it reports why.
-bool isExit(const std::string& line) {
-    try {
-        return kellorn::util::unicode::toLower(line) == "exit";
-    } catch (const kellorn::util::UnicodeException&) {
-        return false;
-    }
-}
-
-void printLine(std::string_view text) {
-    out().write(text);
-    out().newline();
-}
-
 int main(const std::vector<std::string>&) {
     varnex::Varnex::langDir = kellorn::util::getExecPath() + "../lang/";
     printLine("Calculator");
@@ -163,20 +147,11 @@ int main(const std::vector<std::string>&) {
     out().flush();
     const std::shared_ptr<varnex::Language> language = varnex::Varnex::loadLanguage("calc");
     printLine("done!");
-    printLine("Enter an arithmetic expression ('exit' to exit)");
     Calculator calculator;
-    for (;;) {
-        out().newline();
-        const std::optional<std::string> line = kellorn::cmd::cmd().prompt("calculator>");
-        if (!line || isExit(*line))
-            return 0;
-        try {
-            const std::shared_ptr<varnex::Parser> parser = language->parseCodeX(*line, "");
-            out().formatln("{:d5}", calculator.calculate(*parser->parseTreeX));
-        } catch (const std::exception& e) {
-            out().formatln("{}", e);
-        }
-    }
+    return runDialogue([&](const std::string& line) {
+        const std::shared_ptr<varnex::Parser> parser = language->parseCodeX(line, "");
+        return calculator.calculate(*parser->parseTreeX);
+    });
 }
 
 } // namespace samples::sumloaded

@@ -98,3 +98,15 @@ TEST(Text, EndsWith) {
     for (const Case& c : cases)
         EXPECT_EQ(endsWith(c.text, c.suffix), c.expected) << c.text << " / " << c.suffix;
 }
+
+TEST(Text, StripBlanksTrimsTheSixBlankBytesOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"  2+3 \r\n", "2+3"},
+        {"\t\v\f a b \f\v\t", "a b"},
+        {"   ", ""},
+        {"", ""},
+        {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"}, // a no-break space is not a blank byte
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(stripBlanks(text), expected) << text;
+}

@@ -3,6 +3,7 @@
 #include "kellorn/apps/miniapps/formflat/formflat.h"
 
 #include "kellorn/util/format.h"
+#include "kellorn/util/text.h"
 #include "kellorn/util/writer.h"
 
 #include <cstdint>
@@ -11,18 +12,6 @@
 namespace kellorn::apps::miniapps::formflat {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool isSafe(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -51,14 +40,14 @@ void flatten(std::string_view content) {
         size_t end = content.find('\n', start);
         if (end == std::string_view::npos)
             end = content.size();
-        const std::string_view line = trimmed(content.substr(start, end - start));
+        const std::string_view line = util::stripBlanks(content.substr(start, end - start));
         start = end + 1;
 
         const size_t equals = line.find('=');
         if (line.empty() || equals == std::string_view::npos)
             continue;
-        const std::string_view name = trimmed(line.substr(0, equals));
-        std::string_view value = trimmed(line.substr(equals + 1));
+        const std::string_view name = util::stripBlanks(line.substr(0, equals));
+        std::string_view value = util::stripBlanks(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
 
