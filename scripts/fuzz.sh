@@ -18,14 +18,7 @@ if ! command -v "$cxx" >/dev/null ||
     [ ! -f "$("$cxx" -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ]; then
     need+=(libclang-rt-14-dev)
 fi
-if [ ${#need[@]} -gt 0 ]; then
-    echo "Installing: ${need[*]}"
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+scripts/apt-install.sh ${need[@]+"${need[@]}"}
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DKELLORN_FUZZ=ON -DKELLORN_BIN_DIR="$PWD/build-fuzz/out/bin" >/dev/null
