@@ -3,7 +3,8 @@
 # fuzz target for FUZZ_SECONDS each (60 by default; 0 skips the fuzz run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+# flex and bison too: the benchmark is built with the tests (never run), so that it keeps compiling.
+scripts/setup.sh --bench
 jobs=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
