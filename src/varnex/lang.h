@@ -26,6 +26,7 @@
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
 #include "varnex/file.h"
+#include "varnex/lalrindex.h"
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
@@ -63,6 +64,7 @@ using ::varnex::DFAState;
 using ::varnex::DFAStateEdge;
 using ::varnex::InternalException;
 using ::varnex::LALRAction;
+using ::varnex::LALRIndex;
 using ::varnex::LALRState;
 using ::varnex::Language;
 using ::varnex::Lexer;
@@ -188,7 +190,10 @@ protected:
         _dfaTable = std::move(table);
         _dfaIndex.reset();
     }
-    void lalrTable(std::vector<LALRState> table) { _lalrTable = std::move(table); }
+    void lalrTable(std::vector<LALRState> table) {
+        _lalrTable = std::move(table);
+        _lalrIndex.reset();
+    }
 
     /// The symbols bearing the name, or none.
     virtual std::vector<Symbol> lookupSymbol(const std::string& name) const {
@@ -229,7 +234,16 @@ private:
         return *_dfaIndex;
     }
 
+    /// Made on a parser's first run, once it has checked the tables, and kept until the LALR
+    /// table is set anew.
+    const LALRIndex& lalrIndex() const {
+        if (!_lalrIndex)
+            _lalrIndex = std::make_unique<const LALRIndex>(_lalrTable);
+        return *_lalrIndex;
+    }
+
     mutable std::unique_ptr<const DFAIndex> _dfaIndex;
+    mutable std::unique_ptr<const LALRIndex> _lalrIndex;
 /*+E:REM+*/
 #ifdef VarnexGramForge
     // clang-format off

@@ -22,6 +22,7 @@
 
 #include "varnex/base.h"
 #include "varnex/exception.h"
+#include "varnex/lalrindex.h"
 #include "varnex/lexer.h"
 #include "varnex/token.h"
 
@@ -85,6 +86,8 @@ protected:
     std::span<const LALRState> lalrTable;
     std::span<const Rule> ruleTable;
     std::span<const Symbol> symbolTable;
+    /// The language's look-up of the LALR actions, lent with the tables.
+    const LALRIndex* lalrIndex = nullptr;
     /*+E:REM+*/
 #ifdef VarnexGramForge
     /// The root after a successful run as the class of the start symbol; the same object as
@@ -128,6 +131,7 @@ inline void Parser::getTables(const Language& lang) {
                 sformat("Rule #{} {} names a symbol outside the symbol table (length {})", i, rule,
                         symbolTable.size()));
     }
+    lalrIndex = &lang.lalrIndex();
 }
 
 inline void Parser::displayStack() const {
@@ -170,6 +174,7 @@ inline std::shared_ptr<Token>
             parser.lalrTable = {};
             parser.ruleTable = {};
             parser.symbolTable = {};
+            parser.lalrIndex = nullptr;
         }
     } returnTables{*this};
     if (state < 0 || static_cast<size_t>(state) >= lalrTable.size())
@@ -229,15 +234,13 @@ inline std::shared_ptr<Token>
         ++tokIndex;
     };
 
+    // The first action of the state on the token's symbol, as found by searching the actions
+    // in table order.
     auto lookupAction = [&](const Token& token) {
-        found = false;
-        const int32_t id = token.id();
-        for (const LALRAction& action : lalrTable[state].actions)
-            if (action.symbolId == id) {
-                chosenAction = action;
-                found = true;
-                return;
-            }
+        const int32_t index = lalrIndex->actionIndex(state, token.id());
+        found = index != LALRIndex::noAction;
+        if (found)
+            chosenAction = lalrTable[state].actions[static_cast<size_t>(index)];
     };
 
     // Between two shifts the look-ahead stays the same, so reductions could only go on for ever

@@ -26,8 +26,10 @@ public:
     }
     void eofIndex(int32_t index) { eofSymbolIndex(index); }
     void errorIndex(int32_t index) { errorSymbolIndex(index); }
+    void startIndex(int32_t index) { startSymbolIndex(index); }
     using Language::charSetTable;
     using Language::dfaTable;
+    using Language::lalrTable;
 };
 
 std::shared_ptr<Language> calc() {
@@ -210,6 +212,30 @@ TEST(LanguageEntryPoints, LexingFollowsTablesSetAnew) {
     language->dfaTable({DFAState(false, 0, {{1, 1}}), DFAState(true, 2, {})});
     EXPECT_EQ(firstTokenName("a"), "Error");
     EXPECT_EQ(firstTokenName("b"), "Word");
+}
+
+TEST(LanguageEntryPoints, ParsingFollowsTheLALRTableSetAnew) {
+    using Type = LALRAction::Type;
+    const auto language = std::make_shared<BuiltLanguage>(
+        std::vector<Symbol>{
+            Symbol("EOF", SymbolType::Eof, 0), Symbol("Error", SymbolType::Error, 1),
+            Symbol("Word", SymbolType::Terminal, 2), Symbol("<S>", SymbolType::NonTerminal, 3)},
+        std::vector<Rule>{Rule(3, {2})});
+    language->errorIndex(1);
+    language->startIndex(3);
+    language->charSetTable({CharSet(U"a")});
+    language->dfaTable({DFAState(false, 0, {{0, 1}}), DFAState(true, 2, {})});
+    const std::vector<LALRState> wordIsS = {
+        LALRState({LALRAction(2, Type::Shift, 1), LALRAction(3, Type::Goto, 2)}),
+        LALRState({LALRAction(0, Type::Reduce, 0)}),
+        LALRState({LALRAction(0, Type::Accept, 0)}),
+    };
+    language->lalrTable(wordIsS);
+    EXPECT_EQ(language->parseCodeX("a", "")->parseTreeX->name(), "<S>");
+    language->lalrTable({LALRState({LALRAction(3, Type::Goto, 0)})});
+    EXPECT_THROW(language->parseCodeX("a", ""), UnexpectedTokenException);
+    language->lalrTable(wordIsS);
+    EXPECT_EQ(language->parseCodeX("a", "")->parseTreeX->name(), "<S>");
 }
 
 TEST(LanguageEntryPoints, FilesAreDecodedByTheirByteOrderMark) {

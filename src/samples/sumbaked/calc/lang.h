@@ -25,6 +25,7 @@
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
 #include "varnex/file.h"
+#include "varnex/lalrindex.h"
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
@@ -59,6 +60,7 @@ using ::varnex::DFAState;
 using ::varnex::DFAStateEdge;
 using ::varnex::InternalException;
 using ::varnex::LALRAction;
+using ::varnex::LALRIndex;
 using ::varnex::LALRState;
 using ::varnex::Language;
 using ::varnex::Lexer;

@@ -21,6 +21,7 @@
 
 #include "varnex/base.h"
 #include "varnex/exception.h"
+#include "varnex/lalrindex.h"
 #include "varnex/lexer.h"
 #include "varnex/token.h"
 
@@ -94,6 +95,7 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
             parser.lalrTable = {};
             parser.ruleTable = {};
             parser.symbolTable = {};
+            parser.lalrIndex = nullptr;
         }
     } returnTables{*this};
     if (state < 0 || static_cast<size_t>(state) >= lalrTable.size())
@@ -149,15 +151,13 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
         ++tokIndex;
     };
 
+    // The first action of the state on the token's symbol, as found by searching the actions
+    // in table order.
     auto lookupAction = [&](const Token& token) {
-        found = false;
-        const int32_t id = token.id();
-        for (const LALRAction& action : lalrTable[state].actions)
-            if (action.symbolId == id) {
-                chosenAction = action;
-                found = true;
-                return;
-            }
+        const int32_t index = lalrIndex->actionIndex(state, token.id());
+        found = index != LALRIndex::noAction;
+        if (found)
+            chosenAction = lalrTable[state].actions[static_cast<size_t>(index)];
     };
 
     // Between two shifts the look-ahead stays the same, so reductions could only go on for ever
