@@ -38,6 +38,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -229,6 +230,7 @@ private:
     /// Made on a lexer's first run, once it has checked the tables, and kept until either of
     /// the two tables is set anew.
     const DFAIndex& dfaIndex() const {
+        const std::lock_guard<std::mutex> lock(_indexMutex);
         if (!_dfaIndex)
             _dfaIndex = std::make_unique<const DFAIndex>(_dfaTable, _charSetTable);
         return *_dfaIndex;
@@ -237,11 +239,15 @@ private:
     /// Made on a parser's first run, once it has checked the tables, and kept until the LALR
     /// table is set anew.
     const LALRIndex& lalrIndex() const {
+        const std::lock_guard<std::mutex> lock(_indexMutex);
         if (!_lalrIndex)
             _lalrIndex = std::make_unique<const LALRIndex>(_lalrTable);
         return *_lalrIndex;
     }
 
+    // Lexers and parsers of their own may run on one language in several threads at once;
+    // the first runs must not make an index twice.
+    mutable std::mutex _indexMutex;
     mutable std::unique_ptr<const DFAIndex> _dfaIndex;
     mutable std::unique_ptr<const LALRIndex> _lalrIndex;
 /*+E:REM+*/
