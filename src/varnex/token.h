@@ -287,16 +287,11 @@ inline void Token::debugInfo(std::string_view value) {
     _debugText.reset();
     for (uint8_t mode = 0; mode < 3; ++mode) {
         const std::string_view text = commentModeDebugInfo(static_cast<CommentType>(mode));
-        if (value.data() == text.data() && value.size() == text.size()) {
+        if ((value.data() == text.data() && value.size() == text.size()) || value == text) {
             _debugInfoKind = mode + 1;
             return;
         }
     }
-    for (uint8_t mode = 0; mode < 3; ++mode)
-        if (value == commentModeDebugInfo(static_cast<CommentType>(mode))) {
-            _debugInfoKind = mode + 1;
-            return;
-        }
     _debugInfoKind = 0;
     if (!value.empty())
         _debugText = std::make_unique<const std::string>(value);
