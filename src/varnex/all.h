@@ -3,7 +3,14 @@
 //
 // The comments that open with "/*+" are the generator's markers. What stands in a REM block is
 // left out of a generated module, and what stands under VarnexGramForge is compiled only there.
-#pragma once
+//
+// A generated package's module keeps a guard of its own, named after the whole package: a
+// compiler may take two generated copies of this file for one and skip the second under
+// "#pragma once".
+// clang-format off
+#ifndef /*+S:TO:PACKAGE_GUARD+*/VARNEX_ALL_H/*+E:TO:PACKAGE_GUARD+*/
+#define /*+S:TO:PACKAGE_GUARD+*/VARNEX_ALL_H/*+E:TO:PACKAGE_GUARD+*/
+// clang-format on
 
 /*+S:REM+*/
 #include "varnex/base.h"
@@ -25,3 +32,5 @@
 /*+S:REM+*/
 #endif
 /*+E:REM+*/
+
+#endif

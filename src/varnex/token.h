@@ -18,10 +18,10 @@
 #endif
 /*+E:REM+*/
 
-// A generated token module includes this one, so the guard bears the language's name.
+// A generated token module includes this one, so the guard bears the whole package's name.
 // clang-format off
-#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_TOKEN_H/*+E:TO:LANG_IDENT+*/
-#define /*+S:TO:LANG_IDENT+*/VARNEX_TOKEN_H/*+E:TO:LANG_IDENT+*/
+#ifndef /*+S:TO:PACKAGE_GUARD+*/VARNEX_TOKEN_H/*+E:TO:PACKAGE_GUARD+*/
+#define /*+S:TO:PACKAGE_GUARD+*/VARNEX_TOKEN_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
 #include "varnex/base.h"
@@ -882,7 +882,9 @@ public:
 // clang-format on
 #endif
 
-} // namespace varnex
+// clang-format off
+} // namespace /*+S:PACKAGE+*/varnex/*+E:PACKAGE+*/
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge

@@ -6,7 +6,14 @@
 //
 // The comments that open with "/*+" are the generator's markers. What stands in a REM block is
 // left out of a generated module, and what stands under VarnexGramForge is compiled only there.
-#pragma once
+//
+// A generated package's module keeps a guard of its own, named after the whole package: a
+// compiler may take two generated copies of this file for one and skip the second under
+// "#pragma once".
+// clang-format off
+#ifndef samples_sumbaked_calc_VARNEX_ALL_H
+#define samples_sumbaked_calc_VARNEX_ALL_H
+// clang-format on
 
 
 
@@ -15,3 +22,5 @@
 #include "parser.h"
 #include "token.h"
 
+
+#endif

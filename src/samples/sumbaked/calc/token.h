@@ -17,10 +17,10 @@
 #include "varnex/token.h"
 
 
-// A generated token module includes this one, so the guard bears the language's name.
+// A generated token module includes this one, so the guard bears the whole package's name.
 // clang-format off
-#ifndef VARNEX_TOKEN_H_calc
-#define VARNEX_TOKEN_H_calc
+#ifndef samples_sumbaked_calc_VARNEX_TOKEN_H
+#define samples_sumbaked_calc_VARNEX_TOKEN_H
 // clang-format on
 
 #include "varnex/base.h"
@@ -463,7 +463,9 @@ public:
 // clang-format on
 #endif
 
-} // namespace varnex
+// clang-format off
+} // namespace samples::sumbaked::calc
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge
