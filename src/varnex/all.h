@@ -4,9 +4,9 @@
 // The comments that open with "/*+" are the generator's markers. What stands in a REM block is
 // left out of a generated module, and what stands under VarnexGramForge is compiled only there.
 //
-// A generated package's module keeps a guard of its own, named after the whole package: a
-// compiler may take two generated copies of this file for one and skip the second under
-// "#pragma once".
+// Guarded rather than marked once-only: a compiler may take two generated copies of this file
+// (the same bytes and times) for one and skip the second, so each package's guard bears its
+// whole name.
 // clang-format off
 #ifndef /*+S:TO:PACKAGE_GUARD+*/VARNEX_ALL_H/*+E:TO:PACKAGE_GUARD+*/
 #define /*+S:TO:PACKAGE_GUARD+*/VARNEX_ALL_H/*+E:TO:PACKAGE_GUARD+*/

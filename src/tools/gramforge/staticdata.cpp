@@ -111,8 +111,7 @@ void Config::genStaticData() {
         },
         [](const varnex::DFAStateEdge& edge) { return recordText(edge); });
     const std::string lalrTable = flatTable(
-        lang->lalrTable(), "StaticLALRState", "staticLALRTable", "LALRAction",
-        "staticLALRActions",
+        lang->lalrTable(), "StaticLALRState", "staticLALRTable", "LALRAction", "staticLALRActions",
         +[](const varnex::LALRState& state) -> const std::vector<varnex::LALRAction>& {
             return state.actions;
         },
@@ -155,9 +154,9 @@ void Config::genStaticData() {
 
     std::string lookup = "{";
     for (size_t i = 0; i < sortedNames.size(); ++i)
-        lookup += sformat("{}\n\t\t\t\t{{{} , {}}", i == 0 ? "" : ",",
-                          padded(quoted(sortedNames[i]), 20),
-                          symbolList(lang->symbolsByName(sortedNames[i])));
+        lookup +=
+            sformat("{}\n\t\t\t\t{{{} , {}}", i == 0 ? "" : ",", padded(quoted(sortedNames[i]), 20),
+                    symbolList(lang->symbolsByName(sortedNames[i])));
     lookup += "\n\t\t\t}";
 
     cvars["LANG_INIT"] = "name(std::string(staticName));\n"
