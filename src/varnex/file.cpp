@@ -78,9 +78,10 @@ template class DataOrEntryTypes<DataType, DataTypes>;
 template class DataOrEntryTypes<EntryType, EntryTypes>;
 
 std::vector<const DataType*> EntryType::entryFormat() const {
-    if (_entryFormat.empty())
+    std::call_once(_entryFormatFilled, [this] {
         for (char code : entryFormatCode)
             _entryFormat.push_back(&DataTypes::fromCode(code));
+    });
     return _entryFormat;
 }
 
