@@ -238,7 +238,7 @@ void CGTFile::loadFrom(DataInput& input) {
     if (header != expectedFileType)
         throw formatFailure(sformat("Unexpected filetype field\nExpected: \"{}\"\nFound:    \"{}\"",
                                     expectedFileType, headerText(header)));
-    while (input.position() < input.length()) {
+    while (!input.atEnd()) {
         Entry entry = readEntry(input);
         handle(entry);
         entries.push_back(std::move(entry));
