@@ -27,6 +27,11 @@ std::optional<Measured> measurePeerParsing(const std::string& text) {
                     [](const peer::Tree& tree) { return tree.nodeCount; });
 }
 
+std::optional<Measured> measurePeerLexing(const std::string& text) {
+    return timeOnce([&] { return peer::lex(text); },
+                    [](const peer::Tokens& tokens) { return tokens.nodes.size(); });
+}
+
 /// Builds one full tree with the parser the memory child is named after.
 std::optional<Measured> buildTree(std::string_view parser, EngineRows& engine,
                                   const std::string& text) {
@@ -34,6 +39,8 @@ std::optional<Measured> buildTree(std::string_view parser, EngineRows& engine,
         return measurePeerParsing(text);
     if (parser == "loaded")
         return engine.measureLoadedParsing(text);
+    if (parser == "static")
+        return engine.measureStaticParsing(text);
     throw kellorn::util::IllegalArgumentException("unknown parser: " + std::string(parser));
 }
 
@@ -94,6 +101,7 @@ int runBenchmark(const std::string& cgtPath) {
         size.peerParsing = medianOf(repetitions, [&] { return measurePeerParsing(text); });
         size.treeNodes = size.peerParsing ? size.peerParsing->count : 0;
         size.loadedLexing = medianOf(repetitions, [&] { return engine.measureLoadedLexing(text); });
+        size.peerLexing = medianOf(repetitions, [&] { return measurePeerLexing(text); });
         size.loadedParsing =
             medianOf(repetitions, [&] { return engine.measureLoadedParsing(text); });
         size.staticParsing =
@@ -101,6 +109,7 @@ int runBenchmark(const std::string& cgtPath) {
         checkSameTree(size, size.loadedParsing, "loaded language's");
         checkSameTree(size, size.staticParsing, "static language's");
         size.loadedMemory = measureMemory("loaded", size.bytes, cgtPath);
+        size.staticMemory = measureMemory("static", size.bytes, cgtPath);
         size.peerMemory = measureMemory("peer", size.bytes, cgtPath);
     }
     for (const std::string& line : formatTable(figures))
