@@ -11,6 +11,7 @@
 #include "kellorn/util/exception.h"
 #include "kellorn/util/writer.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace bench {
@@ -27,6 +28,11 @@ std::optional<Measured> measurePeerParsing(const std::string& text) {
                     [](const peer::Tree& tree) { return tree.nodeCount; });
 }
 
+std::optional<Measured> measurePeerLexing(const std::string& text) {
+    return timeOnce([&] { return peer::lex(text); },
+                    [](const peer::Tokens& tokens) { return tokens.nodes.size(); });
+}
+
 /// Builds one full tree with the parser the memory child is named after.
 std::optional<Measured> buildTree(std::string_view parser, EngineRows& engine,
                                   const std::string& text) {
@@ -34,6 +40,8 @@ std::optional<Measured> buildTree(std::string_view parser, EngineRows& engine,
         return measurePeerParsing(text);
     if (parser == "loaded")
         return engine.measureLoadedParsing(text);
+    if (parser == "static")
+        return engine.measureStaticParsing(text);
     throw kellorn::util::IllegalArgumentException("unknown parser: " + std::string(parser));
 }
 
@@ -94,6 +102,7 @@ int runBenchmark(const std::string& cgtPath) {
         size.peerParsing = medianOf(repetitions, [&] { return measurePeerParsing(text); });
         size.treeNodes = size.peerParsing ? size.peerParsing->count : 0;
         size.loadedLexing = medianOf(repetitions, [&] { return engine.measureLoadedLexing(text); });
+        size.peerLexing = medianOf(repetitions, [&] { return measurePeerLexing(text); });
         size.loadedParsing =
             medianOf(repetitions, [&] { return engine.measureLoadedParsing(text); });
         size.staticParsing =
@@ -101,11 +110,25 @@ int runBenchmark(const std::string& cgtPath) {
         checkSameTree(size, size.loadedParsing, "loaded language's");
         checkSameTree(size, size.staticParsing, "static language's");
         size.loadedMemory = measureMemory("loaded", size.bytes, cgtPath);
+        size.staticMemory = measureMemory("static", size.bytes, cgtPath);
         size.peerMemory = measureMemory("peer", size.bytes, cgtPath);
     }
     for (const std::string& line : formatTable(figures))
         out().formatln("{}", line);
     return 0;
+}
+
+/// The source tree's table as the user would type it from the working folder ("lang/calc.cgt"
+/// from the repository root), so that no build machine's path shows in the figures.
+std::string defaultTablePath() {
+    const std::filesystem::path table =
+        std::filesystem::path(VARNEX_BENCH_SOURCE_DIR) / "lang" / "calc.cgt";
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    if (error)
+        return table.string();
+    const std::filesystem::path relative = std::filesystem::relative(table, working, error);
+    return error || relative.empty() ? table.string() : relative.string();
 }
 
 int benchMain(const std::vector<std::string>& args) {
@@ -114,10 +137,10 @@ int benchMain(const std::vector<std::string>& args) {
     if (args.size() > 2 || (args.size() == 2 && args[1].starts_with("-"))) {
         out().formatln("usage: varnex_bench [table-file]");
         out().formatln("  table-file  the calculator grammar's table (default {})",
-                       VARNEX_BENCH_SOURCE_DIR "/lang/calc.cgt");
+                       defaultTablePath());
         return 1;
     }
-    return runBenchmark(args.size() == 2 ? args[1] : VARNEX_BENCH_SOURCE_DIR "/lang/calc.cgt");
+    return runBenchmark(args.size() == 2 ? args[1] : defaultTablePath());
 }
 
 } // namespace

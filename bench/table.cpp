@@ -113,10 +113,14 @@ std::vector<std::string> formatTable(const Figures& figures) {
         line("1 load calc.cgt (us)", {fixed(loadMicros, 0), "", "", ""}),
         throughputRow("2 lex, loaded (MB/s)", figures, &SizeFigures::loadedLexing),
         row("  lex, loaded (M tokens/s)", figures, tokensPerSecond, 2),
+        throughputRow("  lex, flex (MB/s)", figures, &SizeFigures::peerLexing),
+        ratioRow("  lex, loaded / flex", figures, &SizeFigures::loadedLexing,
+                 &SizeFigures::peerLexing),
         throughputRow("3 lex+parse, loaded (MB/s)", figures, &SizeFigures::loadedParsing),
         throughputRow("4 lex+parse, static (MB/s)", figures, &SizeFigures::staticParsing),
         throughputRow("5 lex+parse, flex+bison (MB/s)", figures, &SizeFigures::peerParsing),
         memoryRow("6 peak bytes/node, loaded", figures, &SizeFigures::loadedMemory),
+        memoryRow("  peak bytes/node, static", figures, &SizeFigures::staticMemory),
         memoryRow("  peak bytes/node, flex+bison", figures, &SizeFigures::peerMemory),
         "lex+parse throughput ratios",
         ratioRow("  loaded / flex+bison", figures, &SizeFigures::loadedParsing,
@@ -127,8 +131,8 @@ std::vector<std::string> formatTable(const Figures& figures) {
                  &SizeFigures::loadedParsing),
         "",
         "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB",
-        "targets: scaling <= 1.25, static / loaded >= 1, loaded / flex+bison >= 0.25,",
-        "         loaded <= 300 peak bytes per node",
+        "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,",
+        "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node",
     };
 }
 

@@ -19,7 +19,9 @@ struct SizeFigures {
     std::optional<Measured> loadedParsing;
     std::optional<Measured> staticParsing;
     std::optional<Measured> peerParsing;
+    std::optional<Measured> peerLexing; ///< flex alone, the same token nodes as for bison
     std::optional<MemoryUse> loadedMemory;
+    std::optional<MemoryUse> staticMemory;
     std::optional<MemoryUse> peerMemory;
 };
 

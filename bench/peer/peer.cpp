@@ -45,4 +45,20 @@ Tree parse(std::string_view text) {
     return Tree{std::move(build.root), build.nodeCount};
 }
 
+Tokens lex(std::string_view text) {
+    Builder build;
+    Scanner scanner(text, build);
+    Tokens tokens;
+    for (;;) {
+        Node* node = nullptr;
+        const int kind = calc_lex(&node, scanner.get());
+        if (kind == 0)
+            break;
+        if (kind == CALC_UNDEF)
+            throw std::runtime_error("peer: no token starts with this byte");
+        tokens.nodes.emplace_back(node);
+    }
+    return tokens;
+}
+
 } // namespace bench::peer

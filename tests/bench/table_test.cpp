@@ -32,10 +32,11 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         size.treeNodes = 1000 * (i + 1);
         size.peerParsing = runAt(peer[i], size.bytes);
         size.loadedLexing = runAt(20, size.bytes, 500000 * (i + 1));
+        size.peerLexing = runAt(i < 3 ? 40 : 20, size.bytes);
         size.loadedParsing = runAt(2, size.bytes);
         size.peerMemory = MemoryUse{101 * size.treeNodes, size.treeNodes};
     }
-    // The static language and the loaded language's memory are still missing.
+    // The static language and the engine's memory are still missing.
     EXPECT_EQ(
         joined(formatTable(figures)),
         "varnex benchmark, calculator grammar: Release build, median of 7 runs, 1 MB = 2^20 bytes\n"
@@ -47,10 +48,13 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "1 load calc.cgt (us)                       125\n"
         "2 lex, loaded (MB/s)                      20.0      20.0      20.0      20.0        1.00\n"
         "  lex, loaded (M tokens/s)               20.00     20.00     15.00     10.00\n"
+        "  lex, flex (MB/s)                        40.0      40.0      40.0      20.0        2.00\n"
+        "  lex, loaded / flex                      0.50      0.50      0.50      1.00\n"
         "3 lex+parse, loaded (MB/s)                 2.0       2.0       2.0       2.0        1.00\n"
         "4 lex+parse, static (MB/s)                 n/a       n/a       n/a       n/a         n/a\n"
         "5 lex+parse, flex+bison (MB/s)             8.0       8.0       6.0       4.0        2.00\n"
         "6 peak bytes/node, loaded                  n/a       n/a       n/a       n/a\n"
+        "  peak bytes/node, static                  n/a       n/a       n/a       n/a\n"
         "  peak bytes/node, flex+bison            101.0     101.0     101.0     101.0\n"
         "lex+parse throughput ratios\n"
         "  loaded / flex+bison                     0.25      0.25      0.33      0.50\n"
@@ -58,8 +62,8 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "  static / loaded                          n/a       n/a       n/a       n/a\n"
         "\n"
         "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB\n"
-        "targets: scaling <= 1.25, static / loaded >= 1, loaded / flex+bison >= 0.25,\n"
-        "         loaded <= 300 peak bytes per node\n");
+        "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,\n"
+        "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node\n");
 }
 
 } // namespace

@@ -48,6 +48,19 @@ TEST(PeerTest, RejectsWhatTheGrammarRejects) {
         EXPECT_THROW(parse(text), std::runtime_error) << text;
 }
 
+// The lexing row must make the nodes the parser's leaves are: same symbols, same texts.
+TEST(PeerTest, LexingAloneMakesTheParsersTokenNodes) {
+    const Tokens tokens = lex(" 12\xC2\xA0+\t(-3)*4/5\r\n");
+    std::string seen;
+    for (const std::unique_ptr<Node>& node : tokens.nodes) {
+        EXPECT_EQ(node->rule, -1);
+        seen += std::to_string(static_cast<int>(node->symbol)) + ":" + node->text + " ";
+    }
+    EXPECT_EQ(seen, "9:12 8:+ 4:( 3:- 9:3 5:) 6:* 9:4 7:/ 9:5 ");
+    EXPECT_TRUE(lex("").nodes.empty());
+    EXPECT_THROW(lex("1+x"), std::runtime_error);
+}
+
 // Left recursion makes a long sum as deep as it is long; building and freeing it must not
 // recurse, and nesting past bison's stack limit is an error, not a crash.
 TEST(PeerTest, DeepTreesNeitherOverflowNorLeak) {

@@ -1,0 +1,95 @@
+// The large benchmark grammar, as the engine loads it: its size, the soundness of every index,
+// and that its texts parse while wrong ones fail where they go wrong.
+#include "support/biggrammar.h"
+#include "support/cgtwriter.h"
+#include "support/tempfile.h"
+
+#include "varnex/all.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+std::shared_ptr<varnex::Language> loadBig() {
+    const testsupport::TempFile file("big.cgt", testsupport::writeCgt(testsupport::bigGrammar()));
+    return varnex::Varnex::loadCGT(file.path());
+}
+
+TEST(BigGrammar, LoadsAsLargeAsADatabaseDialect) {
+    const auto language = loadBig();
+    const auto symbols = language->symbolTable().size();
+    const auto charSets = language->charSetTable().size();
+    const auto rules = language->ruleTable();
+    const auto dfa = language->dfaTable();
+    const auto lalr = language->lalrTable();
+    EXPECT_GE(symbols, 540u);
+    EXPECT_GE(rules.size(), 760u);
+    EXPECT_GE(dfa.size(), 1100u);
+    EXPECT_GE(lalr.size(), 1700u);
+
+    for (const varnex::Rule& rule : rules) {
+        EXPECT_LT(static_cast<size_t>(rule.symbolIndex), symbols);
+        for (int32_t symbol : rule.subSymbolIndicies)
+            EXPECT_LT(static_cast<size_t>(symbol), symbols);
+    }
+    for (const varnex::DFAState& state : dfa) {
+        if (state.accept) {
+            EXPECT_LT(static_cast<size_t>(state.acceptSymbolIndex), symbols);
+        }
+        for (const varnex::DFAStateEdge& edge : state.edges) {
+            EXPECT_LT(static_cast<size_t>(edge.charSetIndex), charSets);
+            EXPECT_LT(static_cast<size_t>(edge.targetDFAStateIndex), dfa.size());
+        }
+    }
+    size_t actions = 0;
+    for (const varnex::LALRState& state : lalr) {
+        actions += state.actions.size();
+        for (const varnex::LALRAction& action : state.actions) {
+            EXPECT_LT(static_cast<size_t>(action.symbolId), symbols);
+            const size_t bound =
+                action.type == varnex::LALRAction::Type::Reduce ? rules.size() : lalr.size();
+            EXPECT_LT(static_cast<size_t>(action.target), bound);
+        }
+    }
+    EXPECT_GE(actions, 28000u);
+}
+
+TEST(BigGrammar, SampleTextUsesEveryRule) {
+    const auto language = loadBig();
+    const std::string text = testsupport::bigSampleText(200000);
+    const auto parser = language->parseCodeX(text, "");
+    ASSERT_NE(parser->parseTreeX, nullptr);
+    EXPECT_EQ(parser->parseTreeX->name(), "<Program>");
+    const std::set<int32_t> used(parser->rulesUsed.begin(), parser->rulesUsed.end());
+    EXPECT_EQ(used.size(), language->ruleTable().size());
+    EXPECT_EQ(testsupport::bigSampleText(200000), text);
+}
+
+TEST(BigGrammar, WrongTextsFailWhereTheyGoWrong) {
+    const auto language = loadBig();
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {"if a then end", "(1:11): Unexpected end: 'end'"},
+        {"x := 1\nshow_table 2;", "(2:1): Unexpected show_table: 'show_table'"},
+        {"create_index 5 = 1;", "(1:14): Unexpected Number: '5'"},
+        {"create_view a, (b c);", "(1:19): Unexpected Identifier: 'c'"},
+        {"a := 1 < 2 < 3;", "(1:12): Unexpected <: '<'"},
+        // Keywords are whole words: a longer word is an identifier.
+        {"create_tablespace := 1; create_table_x 2;", "(1:40): Unexpected Number: '2'"},
+        {"/* open_index x; */ open_index x with 1;", "(1:34): Unexpected with: 'with'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            language->parseCodeX(c.text, "");
+            ADD_FAILURE() << "parsed";
+        } catch (const varnex::UnexpectedTokenException& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+} // namespace
