@@ -370,8 +370,6 @@ inline const std::shared_ptr<Language_calc> language_calc =
 // clang-format on
 #endif
 
-
-
 // clang-format off
 } // namespace samples::sumbaked::calc
 // clang-format on
@@ -390,7 +388,6 @@ inline const std::shared_ptr<Language_calc> language_calc =
 
 
 namespace samples::sumbaked::calc {
-
 #ifdef VarnexGramForge
 // clang-format off
 inline std::shared_ptr<Lexer> Language_calc::lexCodeX(std::string_view source,

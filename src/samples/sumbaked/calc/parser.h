@@ -62,8 +62,6 @@ public:
 #endif
 };
 
-
-
 // clang-format off
 inline std::shared_ptr<Token>
 Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
