@@ -2,6 +2,8 @@
 // includes the header.
 #include "varnex/lang.h"
 
+#include "varnex/file.h"
+
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/unicode.h"
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace varnex {
+
+Language::~Language() = default;
 
 Language::Language(const std::string& filename) : Language(CGTFile(filename), filename) {}
 
@@ -37,8 +41,7 @@ Language::Language(CGTFile&& file, const std::string& filename) {
     _lalrTable = std::move(file.lalrTable);
 }
 
-int32_t Language::ruleIdOf(const std::string& head,
-                                  const std::vector<std::string>& body) const {
+int32_t Language::ruleIdOf(const std::string& head, const std::vector<std::string>& body) const {
     auto noSuchRule = [&] {
         return kellorn::util::Exception(
             kellorn::util::sformat("Rule does not exist: {} ::= {}", head, body));
@@ -86,17 +89,16 @@ Symbol Language::symbolAt(int32_t index, std::string_view which) const {
     return table[static_cast<size_t>(index)];
 }
 
-std::shared_ptr<Lexer> Language::lexCodeX(std::string_view source,
-                                                 const std::string& filename) {
+std::shared_ptr<Lexer> Language::lexCodeX(std::string_view source, const std::string& filename) {
     auto run = std::make_shared<Lexer>();
     lexer = run;
     run->process(source, shared_from_this(), filename);
     return run;
 }
 
-std::shared_ptr<Parser>
-Language::parseTokensX(const std::vector<std::shared_ptr<Token>>& tokens,
-                       const std::string& filename, const std::shared_ptr<Lexer>& lexer) {
+std::shared_ptr<Parser> Language::parseTokensX(const std::vector<std::shared_ptr<Token>>& tokens,
+                                               const std::string& filename,
+                                               const std::shared_ptr<Lexer>& lexer) {
     auto run = std::make_shared<Parser>();
     parser = run;
     run->process(tokens, shared_from_this(), filename, lexer);
@@ -126,8 +128,7 @@ std::shared_ptr<Parser> Language::parseFileX(const std::string& filename) {
     return parseTokensX(run->tokens(), filename, lexer);
 }
 
-std::shared_ptr<Parser> Language::parseCodeX(std::string_view source,
-                                                    const std::string& filename) {
+std::shared_ptr<Parser> Language::parseCodeX(std::string_view source, const std::string& filename) {
     const std::shared_ptr<Lexer> run = lexCodeX(source, filename);
     return parseTokensX(run->tokens(), filename, lexer);
 }

@@ -26,19 +26,15 @@
 #include "varnex/base.h"
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
-#include "varnex/file.h"
 #include "varnex/lalrindex.h"
 #include "varnex/statictables.h"
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/functional.h"
-#include "kellorn/util/unicode.h"
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +50,7 @@ class /*+S:TO:LANG_IDENT+*/Lexer/*+E:TO:LANG_IDENT+*/;
 class /*+S:TO:LANG_IDENT+*/Parser/*+E:TO:LANG_IDENT+*/;
 // clang-format on
 /*+S:REM+*/
+class CGTFile;
 class Token;
 class Varnex;
 /*+E:REM+*/
@@ -103,7 +100,9 @@ using ::varnex::UnexpectedTokenException;
     : public std::enable_shared_from_this<Language> /*+E:LANG_INHERIT+*/ {
     /*+S:REM+*/
 public:
-    virtual ~Language() = default;
+    // Defined in lang.cpp: as the first virtual member, it puts the class's virtual table
+    // (and so its other members) in the library alone.
+    virtual ~Language();
     Language(const Language&) = delete;
     Language& operator=(const Language&) = delete;
 

@@ -11,6 +11,8 @@
 
 namespace varnex {
 
+Lexer::~Lexer() = default;
+
 std::vector<LexError> Lexer::errors() {
     if (!_errors_cached) {
         _errors_cached = true;

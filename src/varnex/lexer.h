@@ -47,7 +47,9 @@ namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
     : public std::enable_shared_from_this<Lexer> /*+E:LEXER_INHERIT+*/ {
 public:
     /*+S:REM+*/
-    virtual ~Lexer() = default;
+    // Defined in lexer.cpp: as the first virtual member, it puts the class's virtual table
+    // (and so its other members) in the library alone.
+    virtual ~Lexer();
 
     /// One per Error token outside comments of the last run; built on the first request.
     virtual std::vector<LexError> errors();

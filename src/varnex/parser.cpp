@@ -11,6 +11,8 @@
 
 namespace varnex {
 
+Parser::~Parser() = default;
+
 void Parser::getTables(const Language& lang) {
     using kellorn::util::sformat;
     lalrTable = lang._lalrTable;

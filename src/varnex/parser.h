@@ -27,7 +27,6 @@
 #include "varnex/token.h"
 
 #include "kellorn/util/format.h"
-#include "kellorn/util/writer.h"
 
 #include <cstdint>
 #include <iterator>
@@ -47,7 +46,9 @@ namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
     : public std::enable_shared_from_this<Parser> /*+E:PARSER_INHERIT+*/ {
 public:
     /*+S:REM+*/
-    virtual ~Parser() = default;
+    // Defined in parser.cpp: as the first virtual member, it puts the class's virtual table
+    // (and so its other members) in the library alone.
+    virtual ~Parser();
     /*+E:REM+*/
 
     /// Parses the tokens (whitespace, comments and errors among them, EOF last) and returns the

@@ -20,8 +20,8 @@ namespace varnex {
 // ---- construction and destruction --------------------------------------------------------
 
 Token::Token(SharedSymbol symbol, const std::shared_ptr<Language>& lang, std::string content,
-                    SharedText file, int32_t line, int32_t srcIndexStart, int32_t srcIndexEnd,
-                    CommentType commentMode, std::string_view debugInfo)
+             SharedText file, int32_t line, int32_t srcIndexStart, int32_t srcIndexEnd,
+             CommentType commentMode, std::string_view debugInfo)
     : _symbol(std::move(symbol)), content(std::move(content)), _lang(lang), _file(std::move(file)),
       _line(line), _srcIndexStart(srcIndexStart), _srcIndexEnd(srcIndexEnd),
       _commentMode(commentMode) {
@@ -33,16 +33,15 @@ Token::Token(SharedSymbol symbol, const std::shared_ptr<Language>& lang, std::st
         throw kellorn::util::IllegalArgumentException("Called wrong constructor for NonTerminal");
 }
 
-Token::Token(const Symbol& symbol, const std::shared_ptr<Language>& lang,
-                    std::string content, const std::string& file, int32_t line,
-                    int32_t srcIndexStart, int32_t srcIndexEnd, CommentType commentMode,
-                    std::string_view debugInfo)
+Token::Token(const Symbol& symbol, const std::shared_ptr<Language>& lang, std::string content,
+             const std::string& file, int32_t line, int32_t srcIndexStart, int32_t srcIndexEnd,
+             CommentType commentMode, std::string_view debugInfo)
     : Token(std::make_shared<const Symbol>(symbol), lang, std::move(content),
             std::make_shared<const std::string>(file), line, srcIndexStart, srcIndexEnd,
             commentMode, debugInfo) {}
 
 Token::Token(SharedSymbol symbol, std::vector<std::shared_ptr<Token>> subs,
-                    const std::shared_ptr<Language>& lang, int32_t ruleId)
+             const std::shared_ptr<Language>& lang, int32_t ruleId)
     : subX(std::move(subs)), _symbol(std::move(symbol)), _lang(lang), _ruleId(ruleId) {
     if (!_symbol)
         throw kellorn::util::IllegalArgumentException("Token without a symbol");
@@ -53,7 +52,7 @@ Token::Token(SharedSymbol symbol, std::vector<std::shared_ptr<Token>> subs,
 }
 
 Token::Token(const Symbol& symbol, std::vector<std::shared_ptr<Token>> subs,
-                    const std::shared_ptr<Language>& lang, int32_t ruleId)
+             const std::shared_ptr<Language>& lang, int32_t ruleId)
     : Token(std::make_shared<const Symbol>(symbol), std::move(subs), lang, ruleId) {}
 
 Token::~Token() {
@@ -245,7 +244,7 @@ std::shared_ptr<Language> Token::requireLang() const {
 }
 
 bool Token::matches(const std::string& symbolName,
-                           const std::vector<std::string>& subSymbolNames) const {
+                    const std::vector<std::string>& subSymbolNames) const {
     const std::shared_ptr<Language> language = requireLang();
     if (language->isSymbolNameAmbiguous(symbolName))
         throw kellorn::util::Exception(kellorn::util::sformat(

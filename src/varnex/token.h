@@ -27,7 +27,6 @@
 #include "varnex/base.h"
 #include "varnex/exception.h"
 
-#include "kellorn/treeout.h"
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/unicode.h"
@@ -40,6 +39,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+namespace kellorn {
+class TreeNode;
+} // namespace kellorn
 
 /*+P:SET_VERSION+*/
 namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {

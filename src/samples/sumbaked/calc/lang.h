@@ -25,19 +25,15 @@
 #include "varnex/base.h"
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
-#include "varnex/file.h"
 #include "varnex/lalrindex.h"
 #include "varnex/statictables.h"
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/functional.h"
-#include "kellorn/util/unicode.h"
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>

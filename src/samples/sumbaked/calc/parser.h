@@ -26,7 +26,6 @@
 #include "varnex/token.h"
 
 #include "kellorn/util/format.h"
-#include "kellorn/util/writer.h"
 
 #include <cstdint>
 #include <iterator>
