@@ -11,6 +11,7 @@
 #include "kellorn/util/exception.h"
 #include "kellorn/util/writer.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace bench {
@@ -120,16 +121,29 @@ int runBenchmark(const std::string& cgtPath) {
     return 0;
 }
 
+/// The source tree's table as the user would type it from the working folder ("lang/calc.cgt"
+/// from the repository root), so that no build machine's path shows in the figures.
+std::string defaultTablePath() {
+    const std::filesystem::path table =
+        std::filesystem::path(VARNEX_BENCH_SOURCE_DIR) / "lang" / "calc.cgt";
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    if (error)
+        return table.string();
+    const std::filesystem::path relative = std::filesystem::relative(table, working, error);
+    return error || relative.empty() ? table.string() : relative.string();
+}
+
 int benchMain(const std::vector<std::string>& args) {
     if (args.size() == 5 && args[1] == memoryChildSwitch)
         return memoryChild(args);
     if (args.size() > 2 || (args.size() == 2 && args[1].starts_with("-"))) {
         out().formatln("usage: varnex_bench [table-file]");
         out().formatln("  table-file  the calculator grammar's table (default {})",
-                       VARNEX_BENCH_SOURCE_DIR "/lang/calc.cgt");
+                       defaultTablePath());
         return 1;
     }
-    return runBenchmark(args.size() == 2 ? args[1] : VARNEX_BENCH_SOURCE_DIR "/lang/calc.cgt");
+    return runBenchmark(args.size() == 2 ? args[1] : defaultTablePath());
 }
 
 } // namespace

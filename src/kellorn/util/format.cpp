@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <limits>
 
 namespace kellorn::util {
 
@@ -221,8 +222,16 @@ RealFormat parseRealFormat(std::string_view format) {
     return parsed;
 }
 
+// The real rendering is made for long double as x86-64 Linux has it, the 80-bit x87 format:
+// its 64-bit mantissa carries the 18 significant digits below, and the printed extremes
+// (1.18973e+4932, 3.64520e-4951) are that format's.
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "kellorn is built for x86-64 Linux: long double must be the 80-bit x87 extended "
+              "format (64-bit mantissa), on which the formatter renders reals");
+
 /// At most this many significant digits are taken; later positions print as zeros.
-constexpr int maxRealDigits = 18;
+constexpr int maxRealDigits = std::numeric_limits<long double>::digits10;
 
 /// The first `count` digits of the expansion, rounded half away from zero by the digit after
 /// them. A carry out of the first digit gives a 1 and zeros and raises the exponent by one.

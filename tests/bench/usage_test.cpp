@@ -1,0 +1,16 @@
+// The benchmark's command line, as a user at the repository root sees it.
+#include "support/programrun.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UsageTest, NamesTheDefaultTableAsTheUserWouldTypeIt) {
+    const auto run = testsupport::runProgramFile(VARNEX_BENCH_PROGRAM, {"--help"});
+    EXPECT_EQ(run.output,
+              "usage: varnex_bench [table-file]\r\n"
+              "  table-file  the calculator grammar's table (default lang/calc.cgt)\r\n");
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+} // namespace
