@@ -450,12 +450,20 @@ Language::parseTokensX(const std::vector<std::shared_ptr<Token>>& tokens,
 }
 
 inline std::shared_ptr<Lexer> Language::lexFileX(const std::string& filename) {
+    auto cannotRead = [&] {
+        return kellorn::util::IOException(
+            kellorn::util::sformat("Cannot read file '{}'", filename));
+    };
     std::ifstream file(filename, std::ios::binary);
+    if (!file)
+        throw cannotRead();
     std::string bytes;
-    if (file)
+    try {
         bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file && !file.eof())
-        throw kellorn::util::IOException(kellorn::util::sformat("Cannot read file '{}'", filename));
+    } catch (const std::ios_base::failure&) {
+        // A folder opens; reading it fails in the stream's own exception.
+        throw cannotRead();
+    }
     return lexCodeX(kellorn::util::unicode::decodeWithBom(bytes), filename);
 }
 
