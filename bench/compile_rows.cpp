@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -82,9 +83,9 @@ ChildRun mustRun(const std::string& what, const std::string& program,
 }
 
 /// Compiles the program, then links it and checks what it reports for the sample.
-ChildRun compileAndCheck(const Toolchain& toolchain, const WorkFolder& folder,
-                         const std::string& program, const std::string& source,
-                         const std::string& expected) {
+ChildRun compileAndCheckOrThrow(const Toolchain& toolchain, const WorkFolder& folder,
+                                const std::string& program, const std::string& source,
+                                const std::string& expected) {
     const std::string sourcePath = folder.file(program + ".cpp");
     const std::string objectPath = folder.file(program + ".o");
     const std::string binaryPath = folder.file(program);
@@ -104,6 +105,22 @@ ChildRun compileAndCheck(const Toolchain& toolchain, const WorkFolder& folder,
         throw kellorn::util::Exception(sformat("{} reported {} rules used, the loaded language {}",
                                                binaryPath, ran.output, expected));
     return compiled;
+}
+
+/// The same, leaving the figure empty when a step fails (or the compiler is stopped), so that
+/// the other rows still print; the progress of a run of minutes goes to the error stream.
+std::optional<ChildRun> compileAndCheck(const Toolchain& toolchain, const WorkFolder& folder,
+                                        const std::string& name, const std::string& program,
+                                        const std::string& source, const std::string& expected) {
+    try {
+        ChildRun run = compileAndCheckOrThrow(toolchain, folder, program, source, expected);
+        std::cerr << sformat("varnex_bench: {} program of {} compiled in {:d1} s, {} MB\n", program,
+                             name, run.seconds, run.peakBytes >> 20);
+        return run;
+    } catch (const kellorn::util::Exception& e) {
+        std::cerr << "varnex_bench: " << e.message() << "\n";
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -176,9 +193,10 @@ GrammarCompileFigures measureCompiling(const Toolchain& toolchain, const std::st
                                       {toolchain.gramforge, cgtPath,
                                        "/dir:" + folder.path().string(), "/pack:bench." + name})
                                   .seconds;
-    figures.plain = compileAndCheck(toolchain, folder, "plain", programSource(name), expected);
+    figures.plain =
+        compileAndCheck(toolchain, folder, name, "plain", programSource(name), expected);
     figures.selectors = compileAndCheck(
-        toolchain, folder, "selectors",
+        toolchain, folder, name, "selectors",
         programSource(name, selectorUses(name, language->symbolTable(), language->ruleTable())),
         expected);
     return figures;

@@ -45,7 +45,8 @@ std::vector<std::string> selectorUses(const std::string& name,
 
 /// Generates the modules of `cgtPath` as package `bench.<name>` and compiles both programs, one
 /// compiler at a time; each program is then linked and run on `sample`, and must report as many
-/// rules as the loaded language uses for it. Raises kellorn::util::Exception when a step fails.
+/// rules as the loaded language uses for it, or its figure stays empty. Raises
+/// kellorn::util::Exception when the table cannot be loaded or gramforge fails.
 GrammarCompileFigures measureCompiling(const Toolchain& toolchain, const std::string& cgtPath,
                                        const std::string& name, const std::string& sample);
 

@@ -10,7 +10,7 @@
 namespace bench {
 
 struct CompileFigures {
-    std::string compiler; ///< as the build names it: "GNU 12.2.0 /usr/bin/c++"
+    std::string compiler; ///< as the build names it: "GNU 12.2.0"
     std::string flags;
     GrammarCompileFigures calc, big;
 };

@@ -13,6 +13,7 @@
 #include "kellorn/util/writer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace bench {
@@ -119,6 +120,19 @@ int runBenchmark(const std::string& cgtPath) {
     return 0;
 }
 
+/// The source tree's table as the user would type it from the working folder ("lang/calc.cgt"
+/// from the repository root), so that no build machine's path shows in the figures.
+std::string defaultTablePath() {
+    const std::filesystem::path table =
+        std::filesystem::path(VARNEX_BENCH_SOURCE_DIR) / "lang" / "calc.cgt";
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    if (error)
+        return table.string();
+    const std::filesystem::path relative = std::filesystem::relative(table, working, error);
+    return error || relative.empty() ? table.string() : relative.string();
+}
+
 std::vector<std::string> splitList(std::string_view list) {
     std::vector<std::string> items;
     for (size_t start = 0; start <= list.size();) {
@@ -139,7 +153,7 @@ int runCompileBenchmark(const std::string& cgtPath) {
     toolchain.engineInclude = VARNEX_BENCH_SOURCE_DIR "/src";
     toolchain.libraries = splitList(VARNEX_BENCH_LIBRARIES);
     CompileFigures figures;
-    figures.compiler = VARNEX_BENCH_COMPILER_NAME " " VARNEX_BENCH_COMPILER;
+    figures.compiler = VARNEX_BENCH_COMPILER_NAME;
     for (const std::string& flag : toolchain.flags)
         figures.flags += (figures.flags.empty() ? "" : " ") + flag;
     figures.calc = measureCompiling(toolchain, cgtPath, "calc", "1+2*3-(4/5)\n*-(6)");
@@ -163,13 +177,12 @@ int benchMain(const std::vector<std::string>& args) {
     if (rest.size() > 1 || (rest.size() == 1 && rest[0].starts_with("-"))) {
         out().formatln("usage: varnex_bench [--compile | --all] [table-file]");
         out().formatln("  table-file  the calculator grammar's table (default {})",
-                       VARNEX_BENCH_SOURCE_DIR "/lang/calc.cgt");
+                       defaultTablePath());
         out().formatln("  --compile   only the rows of generating and compiling static modules");
         out().formatln("  --all       the engine's rows, then those");
         return 1;
     }
-    const std::string cgtPath =
-        rest.size() == 1 ? rest[0] : VARNEX_BENCH_SOURCE_DIR "/lang/calc.cgt";
+    const std::string cgtPath = rest.size() == 1 ? rest[0] : defaultTablePath();
     if (section != "--compile")
         runBenchmark(cgtPath);
     if (section.empty())

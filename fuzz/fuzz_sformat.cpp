@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -22,6 +23,9 @@ struct Point {
 struct Opaque {
     int32_t unused = 0;
 };
+
+static_assert(std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10,
+              "the fuzz target builds x87 80-bit long doubles byte by byte: x86-64 Linux only");
 
 /// Any finite, infinite or not-a-number 80-bit value, with the integer bit the x87 format
 /// requires, so that only values arithmetic can make are formatted.

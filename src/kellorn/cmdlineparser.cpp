@@ -4,9 +4,6 @@
 #include "kellorn/util/format.h"
 #include "kellorn/util/text.h"
 #include "kellorn/util/unicode.h"
-namespace kellorn::util::unicode {
-std::string toLower(std::string_view);
-} // namespace kellorn::util::unicode
 
 #include <optional>
 
@@ -99,6 +96,18 @@ template <typename E> bool storeValue(const std::shared_ptr<RefBoxBase>& target,
 
 template <typename E> bool holds(const std::shared_ptr<RefBoxBase>& target) {
     return boxOf<E>(target) || boxOf<std::vector<E>>(target);
+}
+
+/// A text switch's value, lower-cased when the switch asks for it. A value that is not UTF-8
+/// cannot be lower-cased and is refused like any other bad value.
+std::optional<std::string> textValue(std::string_view text, bool toLower) {
+    if (!toLower)
+        return std::string(text);
+    try {
+        return util::unicode::toLower(text);
+    } catch (const util::UnicodeException&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<bool> parseFlag(std::string_view suffix) {
@@ -333,10 +342,11 @@ CmdLineParser::ParseArgResult CmdLineParser::parseArg(const std::string& argumen
         const auto flag = parseFlag(suffix);
         malformed = !flag || !storeValue<bool>(arg.value, *flag);
     } else if (holds<std::string>(arg.value)) {
-        if (const auto text = valueText()) {
-            std::string stored = arg.toLower ? util::unicode::toLower(*text) : std::string(*text);
-            malformed = !isAllowed(arg.allowableValues, stored);
-            storeValue<std::string>(arg.value, std::move(stored));
+        const auto text = valueText();
+        const auto stored = text ? textValue(*text, arg.toLower) : std::nullopt;
+        if (stored) {
+            malformed = !isAllowed(arg.allowableValues, *stored);
+            storeValue<std::string>(arg.value, *stored);
         } else {
             malformed = true;
         }

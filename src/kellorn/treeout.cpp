@@ -4,6 +4,8 @@
 #include "kellorn/util/format.h"
 #include "kellorn/util/functional.h"
 
+#include <typeinfo>
+
 namespace kellorn {
 
 using util::sformat;
@@ -110,6 +112,12 @@ const TreeNodeBase& childAt(const TreeNode& node, size_t index) {
     return *child;
 }
 
+/// The child as a node whose rendering the loops below do in place; nullptr for any other
+/// child, which renders through its own toString (a derived class may have its own).
+const TreeNode* plainNode(const TreeNodeBase& child) {
+    return typeid(child) == typeid(TreeNode) ? static_cast<const TreeNode*>(&child) : nullptr;
+}
+
 /// Any formatter: every node renders from its children's finished texts. One frame per node
 /// on the path to the node being rendered collects those texts.
 std::string renderBottomUp(const TreeNode& top, const TreeFormatter& formatter, int32_t depth) {
@@ -126,7 +134,7 @@ std::string renderBottomUp(const TreeNode& top, const TreeFormatter& formatter, 
         if (frame.nextChild < frame.node->subNodes.size()) {
             const TreeNodeBase& child = childAt(*frame.node, frame.nextChild++);
             const int32_t childDepth = frame.depth + 1;
-            if (auto* inner = dynamic_cast<const TreeNode*>(&child))
+            if (auto* inner = plainNode(child))
                 path.push_back(Frame{inner, childDepth, 0, {}});
             else
                 frame.childTexts.push_back(child.toString(formatter, childDepth));
@@ -162,9 +170,10 @@ std::string writeThroughLayout(const TreeNode& top, const TreeFormatter& formatt
         frame.leafTexts.resize(node.subNodes.size());
         for (size_t i = 0; i < node.subNodes.size(); ++i) {
             const TreeNodeBase& child = childAt(node, i);
-            if (dynamic_cast<const TreeNode*>(&child) == nullptr)
+            const bool plain = plainNode(child) != nullptr;
+            if (!plain)
                 frame.leafTexts[i] = child.toString(formatter, nodeDepth + 1);
-            if (dynamic_cast<const TreeNode*>(&child) != nullptr || !frame.leafTexts[i].empty())
+            if (plain || !frame.leafTexts[i].empty())
                 contentEmpty = false;
         }
         TreeLayout layout = formatter.nodeLayout(
@@ -184,7 +193,7 @@ std::string writeThroughLayout(const TreeNode& top, const TreeFormatter& formatt
         const size_t index = frame.nextChild++;
         if (index > 0)
             text += frame.separator;
-        if (auto* inner = dynamic_cast<const TreeNode*>(&childAt(*frame.node, index)))
+        if (auto* inner = plainNode(childAt(*frame.node, index)))
             enter(*inner, frame.depth + 1);
         else
             text += frame.leafTexts[index];
@@ -284,12 +293,20 @@ std::string XMLFormatter<Strip>::reduceNodes(const std::vector<std::string>& lis
     return concatenated(list);
 }
 
+template <bool Strip> bool XMLFormatter<Strip>::hasLayout() const {
+    return typeid(*this) == typeid(XMLFormatter);
+}
+
 template <bool Strip> std::string XMLFormatter<Strip>::toValidName(std::string_view name) const {
     return util::map(name, [](char c) {
         const bool valid =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         return valid ? c : '_';
     });
+}
+
+template <bool Strip> bool JSONFormatter<Strip>::hasLayout() const {
+    return typeid(*this) == typeid(JSONFormatter);
 }
 
 template <bool Strip> std::string JSONFormatter<Strip>::fullIndent(int32_t depth) const {

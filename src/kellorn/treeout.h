@@ -66,8 +66,9 @@ public:
     ~TreeNode() override;
 
     /// Renders the whole subtree. Works with an explicit stack, so trees nested far deeper than
-    /// the call stack could hold render all the same.
-    std::string toString(const TreeFormatter& formatter, int32_t depth) const final;
+    /// the call stack could hold render all the same; a child of a class derived from TreeNode
+    /// renders through its own toString.
+    std::string toString(const TreeFormatter& formatter, int32_t depth) const override;
     virtual TreeNode& addAttributes(const TreeAttributes& entries);
     /// Appends a child; it must not be null.
     virtual TreeNode& addContent(std::shared_ptr<TreeNodeBase> node);
@@ -160,7 +161,8 @@ public:
                                  int32_t depth) const override;
     std::string reduceNodes(const std::vector<std::string>& list, int32_t depth) const override;
     std::string finalize(std::string text) const override { return text; }
-    bool hasLayout() const override { return true; }
+    /// Only the built-in class: a derived one may override the slots the layout stands for.
+    bool hasLayout() const override;
     TreeLayout nodeLayout(std::string_view name, std::string_view attributes, bool hasContent,
                           int32_t depth) const override;
     std::string nodeSeparator(int32_t) const override { return ""; }
@@ -185,7 +187,8 @@ public:
                                  int32_t depth) const override;
     std::string reduceNodes(const std::vector<std::string>& list, int32_t depth) const override;
     std::string finalize(std::string text) const override;
-    bool hasLayout() const override { return true; }
+    /// Only the built-in class: a derived one may override the slots the layout stands for.
+    bool hasLayout() const override;
     TreeLayout nodeLayout(std::string_view name, std::string_view attributes, bool hasContent,
                           int32_t depth) const override;
     std::string nodeSeparator(int32_t depth) const override;

@@ -18,7 +18,7 @@ ChildRun compiled(double seconds, uint64_t megabytes) {
 
 TEST(CompileTableTest, RowsAndTargetRatios) {
     CompileFigures figures;
-    figures.compiler = "GNU 12.2.0 /usr/bin/c++";
+    figures.compiler = "GNU 12.2.0";
     figures.flags = "-std=c++20 -O1";
     figures.calc = {"calc", "14 symbols, 10 rules, 10 DFA states, 19 LALR states, 80 actions", 0.01,
                     compiled(4, 300), compiled(5, 310)};
@@ -26,7 +26,7 @@ TEST(CompileTableTest, RowsAndTargetRatios) {
     figures.big = {"big", "569 symbols", 0.5, compiled(10, 2048), std::nullopt};
     EXPECT_EQ(
         joined(formatCompileTable(figures)),
-        "varnex benchmark, generated modules: GNU 12.2.0 /usr/bin/c++, -std=c++20 -O1, "
+        "varnex benchmark, generated modules: GNU 12.2.0, -std=c++20 -O1, "
         "one run each\n"
         "\n"
         "                                                       s        MB\n"

@@ -182,6 +182,11 @@ TEST(CmdLineParser, ParsesEachKindOfSwitch) {
         {{"/ns:1", "/ns:0x10"}, "", {{"ns", "[1, 16]"}}},
         {{"/mode:ABC"}, "", {{"mode", "abc"}}},
         {{"/mode:ÄÖÉ"}, "", {{"mode", "äöé"}}},
+        // A value that cannot be lower-cased is refused; the arguments after it are read.
+        {{"/mode:\xFF\xFE", "/s:next"},
+         "Invalid value: \"/mode:\xFF\xFE\"\n",
+         {{"mode", ""}, {"s", "next"}}},
+        {{"/s:\xFF\xFE"}, "", {{"s", "\xFF\xFE"}}},
         {{"/s: a b  "}, "", {{"s", "a b"}}},
         {{"/s:"}, "Invalid value: \"/s:\"\n", {{"s", ""}}},
         {{"/s-x"}, "Invalid value: \"/s-x\"\n", {{"s", ""}}},

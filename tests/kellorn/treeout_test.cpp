@@ -1,6 +1,7 @@
 #include "kellorn/treeout.h"
 
 #include "kellorn/util/exception.h"
+#include "kellorn/util/format.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,57 @@ TEST(TreeOut, LayoutWritingMatchesRenderingBottomUp) {
         EXPECT_EQ(root->format(*formatter), root->format(Opaque(*formatter)));
         EXPECT_EQ(root->toString(*formatter, 2), root->toString(Opaque(*formatter), 2));
     }
+}
+
+/// Built-in formatters with some of their slots overridden.
+class ParenthesisedXML : public XMLFormatter<true> {
+public:
+    std::string processNode(std::string_view name, std::string_view attributes,
+                            std::string_view content, int32_t) const override {
+        return util::sformat("{}{}({})", name, attributes, content);
+    }
+    std::string reduceNodes(const std::vector<std::string>& list, int32_t) const override {
+        std::string joined;
+        for (const std::string& text : list)
+            joined += (joined.empty() ? "" : "|") + text;
+        return joined;
+    }
+};
+
+class SemicolonJSON : public JSONFormatter<true> {
+public:
+    std::string processList(const std::vector<std::string>& list, int32_t) const override {
+        std::string joined;
+        for (const std::string& text : list)
+            joined += (joined.empty() ? "" : " ; ") + text;
+        return joined;
+    }
+};
+
+TEST(TreeOut, DerivedFormattersKeepTheirOverrides) {
+    const auto root = exampleTree();
+    root->addContent(std::make_shared<TreeNode>("other"));
+    EXPECT_EQ(root->format(ParenthesisedXML()), "root a=\"1\"(child()|other())");
+    EXPECT_EQ(root->format(SemicolonJSON()),
+              "{\"root\": {\"a\": \"1\", \"child\": {} ; \"other\": {}}}");
+}
+
+/// A node that renders itself its own way.
+class Folded : public TreeNode {
+public:
+    using TreeNode::TreeNode;
+    std::string toString(const TreeFormatter& formatter, int32_t depth) const override {
+        return formatter.processData("folded " + name, depth);
+    }
+};
+
+TEST(TreeOut, NodesOfDerivedClassesRenderThemselves) {
+    auto root = std::make_shared<TreeNode>("root");
+    root->addContent(std::make_shared<Folded>("x", std::make_shared<TreeNode>("hidden")));
+    const std::string expected = "<root><![CDATA[folded x]]></root>";
+    EXPECT_EQ(root->format(formatterTrimmedXML()), expected);
+    EXPECT_EQ(root->format(Opaque(formatterTrimmedXML())), expected);
+    EXPECT_EQ(Folded("top").format(formatterTrimmedJSON()), "{\"folded top\"}");
 }
 
 /// A chain of nodes, each the only child of the one before.

@@ -2,10 +2,16 @@
 
 #include "support/tempfile.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -44,6 +50,65 @@ ProgramRun runProgramFile(const std::string& path, const std::vector<std::string
     const int status = ::pclose(pipe);
     run.errors = readFile(errorPath);
     std::filesystem::remove(errorPath);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+ProgramRun runProgramOnTerminal(const std::string& program, const std::string& typed,
+                                std::chrono::seconds limit) {
+    const std::string path = std::string(KELLORN_BIN_DIR) + "/" + program;
+    // A line-by-line terminal as a console has: ^D ends the input, ^C interrupts.
+    termios mode{};
+    mode.c_iflag = ICRNL;
+    mode.c_cflag = CS8 | CREAD;
+    mode.c_lflag = ICANON | ISIG;
+    mode.c_cc[VEOF] = 4;
+    mode.c_cc[VINTR] = 3;
+    mode.c_cc[VMIN] = 1;
+    ::cfsetspeed(&mode, B38400);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, &mode, nullptr);
+    if (pid < 0)
+        throw std::runtime_error("cannot open a terminal for " + path);
+    if (pid == 0) {
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        ::execv(path.c_str(), argv);
+        ::_exit(127);
+    }
+    if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+        throw std::runtime_error("cannot type on the terminal of " + path);
+
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // The terminal reports an error once the program has ended and its side is closed.
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{terminal, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        run.output.append(buffer, static_cast<size_t>(got));
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            run.errors = "still running after " + std::to_string(limit.count()) + " s; killed";
+            break;
+        }
+        ::usleep(10000);
+    }
+    ::close(terminal);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

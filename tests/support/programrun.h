@@ -1,6 +1,7 @@
 // Runs a real program of the build, as a user would, and collects what it printed.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,12 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 /// Runs the program file at `path` (a copy of a program beside test companions, say).
 ProgramRun runProgramFile(const std::string& path, const std::vector<std::string>& args,
                           const std::string& input = {});
+
+/// Runs `program` from the bin folder on a terminal of its own (a pseudo-terminal, without
+/// echo or output translation, so the output is the program's bytes) on which `typed` is
+/// typed. A program still running after `limit` is killed and reported in `errors`, so that a
+/// program waiting for more keys fails a test instead of blocking it.
+ProgramRun runProgramOnTerminal(const std::string& program, const std::string& typed,
+                                std::chrono::seconds limit);
 
 } // namespace testsupport

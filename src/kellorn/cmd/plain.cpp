@@ -267,7 +267,8 @@ void Cmd::echoArgs(std::span<const util::FormatArg> values) {
 std::optional<std::string> Cmd::prompt(std::string_view message, const Accept& accept,
                                        std::string_view rejectMessage) {
     checkInvariant();
-    std::optional<std::string> line = _prompt(message, accept, rejectMessage, &Cmd::reader);
+    std::optional<std::string> line =
+        _prompt(message, accept, rejectMessage, [this] { return reader(); });
     checkInvariant();
     return line;
 }
@@ -279,6 +280,8 @@ void Cmd::pause() {
 }
 
 std::optional<std::string> Cmd::reader() {
+    if (_inputEnded)
+        return std::nullopt;
     std::string line;
     bool readAny = false;
     for (;;) {
@@ -290,6 +293,7 @@ std::optional<std::string> Cmd::reader() {
             throw util::IOException(
                 util::sformat("Failed to read from standard input: {}", std::strerror(errno)));
         if (got <= 0) {
+            _inputEnded = true;
             if (!readAny)
                 return std::nullopt;
             break;

@@ -72,9 +72,11 @@ public:
                                        std::string_view rejectMessage, Reader&& reader);
 
     /// Next line of standard input without its line feed and one CR before it; a last line
-    /// without a line feed counts as a line. Reads byte by byte, so that nothing past the line
-    /// is taken away from a program started later on the same input.
-    static std::optional<std::string> reader();
+    /// without a line feed counts as a line. Once the input has ended it reports the end
+    /// without reading again: a terminal gives an end of input per key press and would
+    /// otherwise be asked for another. Reads byte by byte, so that nothing past the line is
+    /// taken away from a program started later on the same input.
+    std::optional<std::string> reader();
 
     /// Whether started programs share the console; when false their input is empty and their
     /// output discarded.
@@ -84,7 +86,8 @@ private:
     void execProcess(const std::vector<std::string>& child, int32_t& errorLevel);
     void checkInvariant() const;
 
-    std::string _dir; ///< absolute, normalized, "/"-separated, ending in "/"
+    std::string _dir;         ///< absolute, normalized, "/"-separated, ending in "/"
+    bool _inputEnded = false; ///< standard input has reported its end
 };
 
 /// The program's one helper, made on first use.

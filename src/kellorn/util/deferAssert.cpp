@@ -2,6 +2,7 @@
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
+#include "kellorn/util/object.h"
 
 #include <cxxabi.h>
 #include <limits>
@@ -46,10 +47,18 @@ void countAssertFailure() {
 }
 
 void describeThrown(const std::exception_ptr& thrown) {
+    if (!thrown) {
+        // Nothing to rethrow: written as the formatter writes a null object.
+        out().write("{null}");
+        out().newline();
+        return;
+    }
     try {
         std::rethrow_exception(thrown);
     } catch (const Exception& e) {
         out().write(standardText(e));
+    } catch (const Object& object) {
+        out().formatln("Object: type '{}': {}", typeName(typeid(object)), object.toString());
     } catch (const std::exception& e) {
         out().formatln("Object: type '{}': {}", dynamicTypeName(e), e.what());
     } catch (const std::string& text) {

@@ -29,7 +29,8 @@ void flushAsserts();
 namespace detail {
 void countAssertFailure();
 /// Writes what a check threw: our exceptions in their standard text, anything else as
-/// "Object: type '...': ...".
+/// "Object: type '...': ..." with the object's own text where its class is a util::Object;
+/// a null pointer as "{null}".
 void describeThrown(const std::exception_ptr& thrown);
 constexpr std::string_view deferMessage() {
     return {};
@@ -84,8 +85,8 @@ void _deferEnsureException(int64_t line, std::string_view file, std::string_view
         }                                                                                          \
     } while (false)
 
-/// deferEnsure(value, condition on _ [, constant message]): computes the value once, binds it to `_`
-/// and checks the condition; on failure prints the value too.
+/// deferEnsure(value, condition on _ [, constant message]): computes the value once, binds it to
+/// `_` and checks the condition; on failure prints the value too.
 #define deferEnsure(valueExpression, condition, ...)                                               \
     do {                                                                                           \
         constexpr std::string_view kellornDeferMessage =                                           \

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <limits>
 
 namespace kellorn::util {
 
@@ -124,8 +125,8 @@ std::string digitsOf(uint64_t value, unsigned base, bool upper) {
     return digits;
 }
 
-std::string renderInteger(bool negative, uint64_t magnitude, uint64_t reduced, bool isSigned,
-                          std::string_view format) {
+/// `bits` of `value` hold the number, as a two's complement when `isSigned`.
+std::string renderInteger(uint64_t value, unsigned bits, bool isSigned, std::string_view format) {
     const IntegerFormat f = parseIntegerFormat(format);
     unsigned base = 10;
     bool upper = false;
@@ -163,14 +164,18 @@ std::string renderInteger(bool negative, uint64_t magnitude, uint64_t reduced, b
     default:
         return "{unknown format '" + std::string(firstCharacter(format)) + "'}";
     }
-    // Only "d" keeps the sign; every other format shows the value reduced to its type's width.
-    const bool keepSign = f.letter == 'd' && isSigned;
-    std::string digits =
-        keepSign ? digitsOf(magnitude, base, upper) : digitsOf(reduced, base, upper);
+    // Every format but "d" shows the value reduced to its type's width. The other signed
+    // letters read the result as a signed 64-bit number: a 64-bit value keeps its sign, a
+    // narrower negative one shows its two's complement.
+    uint64_t shown = value;
+    if (f.letter != 'd' && bits < 64)
+        shown &= (uint64_t{1} << bits) - 1;
+    const bool negative = signedDecimal && static_cast<int64_t>(shown) < 0;
+    std::string digits = digitsOf(negative ? 0 - shown : shown, base, upper);
     if (digits.size() < f.minDigits)
         digits.insert(0, f.minDigits - digits.size(), '0');
     std::string text;
-    if (keepSign && negative)
+    if (negative)
         text += '-';
     else if (signedDecimal && f.signChar != 0)
         text += f.signChar;
@@ -182,20 +187,11 @@ std::string renderInteger(bool negative, uint64_t magnitude, uint64_t reduced, b
 } // namespace
 
 std::string formatSigned(int64_t value, unsigned bits, std::string_view format) {
-    const bool negative = value < 0;
-    const uint64_t magnitude = negative ? static_cast<uint64_t>(0) - static_cast<uint64_t>(value)
-                                        : static_cast<uint64_t>(value);
-    uint64_t reduced = static_cast<uint64_t>(value);
-    if (bits < 64)
-        reduced &= (uint64_t{1} << bits) - 1;
-    return renderInteger(negative, magnitude, reduced, true, format);
+    return renderInteger(static_cast<uint64_t>(value), bits, true, format);
 }
 
 std::string formatUnsigned(uint64_t value, unsigned bits, std::string_view format) {
-    uint64_t reduced = value;
-    if (bits < 64)
-        reduced &= (uint64_t{1} << bits) - 1;
-    return renderInteger(false, value, reduced, false, format);
+    return renderInteger(value, bits, false, format);
 }
 
 namespace {
@@ -226,8 +222,16 @@ RealFormat parseRealFormat(std::string_view format) {
     return parsed;
 }
 
+// The real rendering is made for long double as x86-64 Linux has it, the 80-bit x87 format:
+// its 64-bit mantissa carries the 18 significant digits below, and the printed extremes
+// (1.18973e+4932, 3.64520e-4951) are that format's.
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "kellorn is built for x86-64 Linux: long double must be the 80-bit x87 extended "
+              "format (64-bit mantissa), on which the formatter renders reals");
+
 /// At most this many significant digits are taken; later positions print as zeros.
-constexpr int maxRealDigits = 18;
+constexpr int maxRealDigits = std::numeric_limits<long double>::digits10;
 
 /// The first `count` digits of the expansion, rounded half away from zero by the digit after
 /// them. A carry out of the first digit gives a 1 and zeros and raises the exponent by one.

@@ -85,10 +85,15 @@ concept Text16 = TextOf<T, char16_t>;
 template <typename T>
 concept Text32 = TextOf<T, char32_t>;
 
-/// A text of any width as a view; a literal ends at its first NUL.
+/// A text of any width as a view. A pointer's text ends at its first NUL; an array's at its
+/// first NUL too, but never past its end: a fixed-size field may be filled to the last unit.
 template <typename T> auto textView(const T& text) {
-    if constexpr (std::is_array_v<T> || std::is_pointer_v<T>) {
-        using Unit = std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>;
+    if constexpr (std::is_array_v<T>) {
+        using Unit = std::remove_cv_t<std::remove_extent_t<T>>;
+        const std::basic_string_view<Unit> units(text, std::extent_v<T>);
+        return units.substr(0, units.find(Unit{}));
+    } else if constexpr (std::is_pointer_v<T>) {
+        using Unit = std::remove_cv_t<std::remove_pointer_t<T>>;
         const Unit* units = text;
         return std::basic_string_view<Unit>(units);
     } else {
@@ -97,6 +102,14 @@ template <typename T> auto textView(const T& text) {
 }
 
 template <typename T> void appendValue(const T& value, const FormatSpec& spec, std::string& out);
+
+/// Integer rendering of any integral type, character types and bool included.
+template <typename T> std::string integerText(T value, std::string_view format) {
+    if constexpr (std::is_signed_v<T>)
+        return formatSigned(value, sizeof(T) * 8, format.empty() ? "d" : format);
+    else
+        return formatUnsigned(value, sizeof(T) * 8, format.empty() ? "u" : format);
+}
 
 /// Text of an object reached through a pointer: its toString, an exception's message, or its
 /// class name.
@@ -133,14 +146,13 @@ template <typename T> std::string valueText(const T& value, std::string_view for
         return formatWide(std::u32string_view(&cp, 1));
     } else if constexpr (std::is_same_v<T, bool>) {
         return value ? "true" : "false";
-    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-        return formatSigned(value, sizeof(T) * 8, format.empty() ? "d" : format);
     } else if constexpr (std::is_integral_v<T>) {
-        return formatUnsigned(value, sizeof(T) * 8, format.empty() ? "u" : format);
+        return integerText(value, format);
     } else if constexpr (std::is_floating_point_v<T>) {
         return formatReal(static_cast<long double>(value), format);
     } else if constexpr (std::is_enum_v<T>) {
-        return valueText(static_cast<std::underlying_type_t<T>>(value), format);
+        // The number, also when the underlying type is a character type.
+        return integerText(static_cast<std::underlying_type_t<T>>(value), format);
     } else if constexpr (std::is_base_of_v<std::exception, T> || HasToString<T> ||
                          std::is_polymorphic_v<T>) {
         return objectText(&value); // a record, or an object handed over by reference

@@ -36,14 +36,4 @@ std::string getExecPath() {
     return std::string(stripBlanks(getExecFilePath().folder));
 }
 
-std::u16string readStringz(DataInput& input) {
-    std::u16string text;
-    while (true) {
-        const auto unit = static_cast<char16_t>(static_cast<uint16_t>(input.readShort()));
-        if (unit == 0)
-            return text;
-        text += unit;
-    }
-}
-
 } // namespace kellorn::util

@@ -1,8 +1,9 @@
-// The running program's own file, and the zero-terminated 16-bit texts of table files.
+// The running program's own file, and the zero-terminated texts of table files.
 #pragma once
 
 #include "kellorn/util/datainput.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,30 @@ std::string getExecName();
 /// appended to it directly.
 std::string getExecPath();
 
-/// Reads 16-bit units up to the first 0 unit and returns them without it, unchecked.
-/// Raises the reader's end-of-data IOException when the data ends first.
-std::u16string readStringz(DataInput& input);
+/// Reads code units of `Unit` (1, 2 or 4 bytes, little-endian) up to the first 0 unit and
+/// returns them without it, unchecked. Raises the reader's end-of-data IOException when the
+/// data ends first. The table files hold 16-bit units.
+template <typename Unit = char16_t> std::basic_string<Unit> readStringz(DataInput& input) {
+    static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2 || sizeof(Unit) == 4,
+                  "readStringz reads units of 1, 2 or 4 bytes");
+    const auto readUnit = [&input]() -> Unit {
+        if constexpr (sizeof(Unit) == 1) {
+            return static_cast<Unit>(static_cast<uint8_t>(input.readByte()));
+        } else if constexpr (sizeof(Unit) == 2) {
+            return static_cast<Unit>(static_cast<uint16_t>(input.readShort()));
+        } else {
+            const uint32_t low = static_cast<uint16_t>(input.readShort());
+            const uint32_t high = static_cast<uint16_t>(input.readShort());
+            return static_cast<Unit>(low | high << 16);
+        }
+    };
+    std::basic_string<Unit> text;
+    while (true) {
+        const Unit unit = readUnit();
+        if (unit == Unit{})
+            return text;
+        text += unit;
+    }
+}
 
 } // namespace kellorn::util

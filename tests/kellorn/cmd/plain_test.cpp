@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <sstream>
+#include <termios.h>
 #include <unistd.h>
 
 namespace kellorn::cmd {
@@ -97,6 +99,30 @@ TEST(Cmd, PromptStripsLinesAndTellsEndOfInputApart) {
     EXPECT_EQ(helper.prompt("calculator>"), std::nullopt);
     EXPECT_EQ(output.text, "calculator>calculator>calculator>{}>calculator>calculator>"
                            "calculator>");
+}
+
+TEST(Cmd, PromptStopsAtTheEndOfTerminalInput) {
+    // On a terminal the first end-of-input key hands the typed text over and the second ends
+    // the input; a terminal reports the end once per press, so the helper must remember it
+    // and leave what is typed later unread.
+    int terminal = -1;
+    int side = -1;
+    ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    termios mode{};
+    ::tcgetattr(side, &mode);
+    mode.c_lflag &= ~ECHO;
+    ::tcsetattr(side, TCSANOW, &mode);
+    const std::string typed = "1+1" + std::string(2, static_cast<char>(mode.c_cc[VEOF])) + "x\ny\n";
+    ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    {
+        Redirect input(STDIN_FILENO, side);
+        WriterCapture output;
+        Cmd helper;
+        EXPECT_EQ(helper.prompt("calculator>"), "1+1");
+        EXPECT_EQ(helper.prompt("calculator>"), std::nullopt);
+        EXPECT_EQ(helper.prompt("calculator>"), std::nullopt);
+    }
+    ::close(terminal);
 }
 
 TEST(Cmd, PromptAsksAgainWhenRefused) {

@@ -1,6 +1,7 @@
 #include "kellorn/util/deferAssert.h"
 
 #include "kellorn/util/exception.h"
+#include "kellorn/util/object.h"
 #include "kellorn/util/ver.h"
 #include "kellorn/util/writer.h"
 
@@ -103,6 +104,9 @@ TEST_F(DeferAssert, ThrowingChecksDescribeWhatWasThrown) {
         std::string description;
     };
     struct Plain {};
+    struct Described : Object {
+        std::string toString() const override { return "its own text"; }
+    };
     const Case cases[] = {
         {std::make_exception_ptr(IOException("bad")), "kellorn::util::IOException: bad\n"},
         {std::make_exception_ptr(Exception("outer", SourceLocation{"src/a.cpp", 3},
@@ -115,6 +119,11 @@ TEST_F(DeferAssert, ThrowingChecksDescribeWhatWasThrown) {
         {std::make_exception_ptr(Plain{}),
          "Object: type 'DeferAssert_ThrowingChecksDescribeWhatWasThrown_Test::TestBody()::Plain': "
          "DeferAssert_ThrowingChecksDescribeWhatWasThrown_Test::TestBody()::Plain\r\n"},
+        {std::make_exception_ptr(Described{}),
+         "Object: type "
+         "'DeferAssert_ThrowingChecksDescribeWhatWasThrown_Test::TestBody()::Described': "
+         "its own text\r\n"},
+        {nullptr, "{null}\r\n"},
     };
     for (const Case& c : cases) {
         _deferAssertException(7, "f", "x == 1", "", c.thrown);

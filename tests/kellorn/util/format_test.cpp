@@ -42,6 +42,8 @@ public:
     std::string toString() const { return "Verbose: with everything"; }
 };
 enum class Colour : uint8_t { Red, Green, Blue };
+enum class Letter : char { B = 'b' };
+enum class WideLetter : char16_t { Omega = u'\u03A9' };
 enum Plain { Zero, One, Two };
 
 } // namespace formattest
@@ -155,6 +157,13 @@ TEST(Format, Integers) {
         {sformat("{:d5} {:d5} {:x8} {:X2}", 42, -42, 255, uint8_t{7}), "00042 -00042 000000ff 07"},
         {sformat("{:d+} {:d } {:d+}", 5, 5, -5), "+5  5 -5"},
         {sformat("{:g} {:G} {:U}", -3, 4, 6u), "4294967293 4 6"},
+        // Reduced to 64 bits a 64-bit value stays as it is, so the signed letters keep its sign.
+        {sformat("{:D} {:g} {:G} {:D4}", int64_t{-5}, int64_t{-5}, int64_t{-5}, int64_t{-5}),
+         "-5 -5 -5 -0005"},
+        {sformat("{:G+} {:D}", int64_t{5}, std::numeric_limits<int64_t>::min()),
+         "+5 -9223372036854775808"},
+        {sformat("{:D} {:D}", int32_t{-5}, uint64_t{18446744073709551611u}),
+         "4294967291 18446744073709551611"},
         {sformat("{:q}", 5), "{unknown format 'q'}"},
         {sformat("{:s}", 5), "{unknown format 's'}"},
         {sformat("{:\xC3\xA9}", 5), "{unknown format '\xC3\xA9'}"},
@@ -172,11 +181,30 @@ TEST(Format, OtherScalars) {
          "A\xC3\xA9\xF0\x9F\x98\x80z"},
         {sformat("{} {} {}", Colour::Blue, Two, Colour::Red), "2 2 0"},
         {sformat("{:X}", static_cast<Colour>(255)), "FF"},
+        // An enumeration over a character type is a number all the same.
+        {sformat("{} {} {:X}", Letter::B, WideLetter::Omega, Letter::B), "98 937 62"},
         {sformat("[{}] [{}]", nullText, static_cast<const char16_t*>(nullptr)),
          "[{null}] [{null}]"},
         {sformat("{}", nullptr), "{null}"},
         {sformat("{} {:x#}", reinterpret_cast<void*>(0x1234), reinterpret_cast<void*>(0xab)),
          "1234 0xab"},
+    });
+}
+
+TEST(Format, FixedArraysOfCharactersEndAtTheirSize) {
+    // Record fields of a fixed size, one of them filled to the last unit without a NUL.
+    struct Fields {
+        char full[3];
+        char rest[2];
+        char16_t wide[2];
+        char16_t wideRest[2];
+        char padded[6];
+    };
+    const Fields fields{{'a', 'b', 'c'}, {'d', 0}, {u'x', u'y'}, {u'z', 0}, "ef\0gh"};
+    expectAll({
+        {sformat("{}|{}|{}", fields.full, fields.rest, fields.wide), "abc|d|xy"},
+        {sformat("{}", fields.padded), "ef"},
+        {sformat("{,-5}|", fields.full), "abc  |"},
     });
 }
 

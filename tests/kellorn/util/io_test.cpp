@@ -63,15 +63,29 @@ TEST(ReadStringz, ReadsUnitsUpToTheZeroUnit) {
     }
 }
 
-TEST(ReadStringz, EndOfDataBeforeTheZeroUnitIsAnError) {
-    for (const std::string& bytes :
-         {std::string("A\0", 2), std::string("A\0\0", 3), std::string()}) {
-        DataInput input = DataInput::fromBytes(bytes);
-        try {
-            readStringz(input);
-            ADD_FAILURE() << "no error";
-        } catch (const kellorn::util::IOException& e) {
-            EXPECT_EQ(e.message(), "DataInput :: unexpected eof while reading");
-        }
+TEST(ReadStringz, ReadsUnitsOfEachWidth) {
+    DataInput input = DataInput::fromBytes(std::string("ab\0"
+                                                       "\x41\0\0\0\xFF\xFF\x10\0\0\0\0\0",
+                                                       15));
+    EXPECT_EQ(readStringz<char>(input), "ab");
+    EXPECT_EQ(input.position(), 3u);
+    EXPECT_EQ(readStringz<char32_t>(input), std::u32string({0x41, 0x10FFFF}));
+    EXPECT_EQ(input.position(), 15u);
+}
+
+template <typename Unit> void expectEndOfData(const std::string& bytes) {
+    DataInput input = DataInput::fromBytes(bytes);
+    try {
+        readStringz<Unit>(input);
+        ADD_FAILURE() << "no error";
+    } catch (const kellorn::util::IOException& e) {
+        EXPECT_EQ(e.message(), "DataInput :: unexpected eof while reading");
     }
+}
+
+TEST(ReadStringz, EndOfDataBeforeTheZeroUnitIsAnError) {
+    for (const std::string& bytes : {std::string("A\0", 2), std::string("A\0\0", 3), std::string()})
+        expectEndOfData<char16_t>(bytes);
+    expectEndOfData<char>("A");
+    expectEndOfData<char32_t>(std::string("A\0\0\0\0\0", 6));
 }

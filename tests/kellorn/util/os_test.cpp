@@ -2,6 +2,8 @@
 
 #include "kellorn/util/reflect.h"
 
+#include "names256.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +13,7 @@ using namespace kellorn::util;
 namespace {
 
 genEnum(Shade, Dark, Light);
+genEnum(Wide, KELLORN_TEST_NAMES_256);
 
 // Texts with quotes, line ends and an embedded NUL come through unchanged.
 genOSParam(oddText, "say \"hi\"", "two\nlines", std::string_view("a\0b", 3), "");
@@ -62,6 +65,15 @@ TEST(OS, GeneratorServesOtherEnumerations) {
               "'dark' is not a valid value for 'Shade'");
 }
 
+TEST(OS, GeneratorTakes256Members) {
+    static_assert(Wide_length == 256);
+    static_assert(static_cast<int32_t>(Wide::m255) == 255);
+    EXPECT_EQ(enumWideToString(Wide::m255), "m255");
+    EXPECT_EQ(stringToEnumWide("m128"), Wide::m128);
+    EXPECT_EQ(messageOf([] { enumWideToString(static_cast<Wide>(256)); }),
+              "Internal Error: Unhandled value in enumWideToString");
+}
+
 TEST(OS, PerSystemTexts) {
     static_assert(os == OS::Linux);
     EXPECT_EQ(pathSep, "/");
@@ -96,4 +108,11 @@ TEST(Reflect, NamesOfTheSymbolsPassed) {
     EXPECT_EQ(names[0], "i");
     EXPECT_EQ(names[1], "func1");
     EXPECT_TRUE(templateArgsToStrings().empty());
+}
+
+TEST(Reflect, TakesUpTo256Symbols) {
+    constexpr auto names = templateArgsToStrings(KELLORN_TEST_NAMES_256);
+    static_assert(names.size() == 256);
+    EXPECT_EQ(names[0], "m0");
+    EXPECT_EQ(names[255], "m255");
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -32,16 +33,26 @@ std::string firstDifference(const std::string& committed, const std::string& gen
 
 TEST(GeneratedModules, AreWhatGramforgeWrites) {
     const testsupport::TempFolder root("sumbaked-regen");
-    std::filesystem::create_directories(root.path() + "/samples/sumbaked/calc");
+    const std::string package = root.path() + "/samples/sumbaked/calc/";
+    std::filesystem::create_directories(package);
+    // The folder's own .clang-format, which keeps formatters away, is not the generator's.
+    const std::string formatSettings = testsupport::readFile(
+        std::string(KELLORN_SOURCE_DIR) + "/src/samples/sumbaked/calc/.clang-format");
+    testsupport::writeFile(package + ".clang-format", formatSettings);
     // The table file by a relative path: a leading "/" would read as a switch.
     const auto run = testsupport::runProgramFile(
         KELLORN_GRAMFORGE, {"lang/calc.cgt", "/dir:" + root.path(), "/pack:samples.sumbaked.calc"});
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(package))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, (std::set<std::string>{".clang-format", "all.h", "lang.h", "lexer.h",
+                                              "parser.h", "token.h"}));
+    EXPECT_EQ(testsupport::readFile(package + ".clang-format"), formatSettings);
     for (const std::string module : {"all", "lang", "lexer", "parser", "token"}) {
         const std::string committed = testsupport::readFile(
             std::string(KELLORN_SOURCE_DIR) + "/src/samples/sumbaked/calc/" + module + ".h");
-        const std::string generated =
-            testsupport::readFile(root.path() + "/samples/sumbaked/calc/" + module + ".h");
+        const std::string generated = testsupport::readFile(package + module + ".h");
         EXPECT_EQ(firstDifference(committed, generated), "")
             << module << ".h differs; regenerate with: cmake --build build -t regen-sumbaked";
     }
