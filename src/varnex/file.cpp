@@ -78,9 +78,10 @@ template class DataOrEntryTypes<DataType, DataTypes>;
 template class DataOrEntryTypes<EntryType, EntryTypes>;
 
 std::vector<const DataType*> EntryType::entryFormat() const {
-    if (_entryFormat.empty())
+    std::call_once(_entryFormatFilled, [this] {
         for (char code : entryFormatCode)
             _entryFormat.push_back(&DataTypes::fromCode(code));
+    });
     return _entryFormat;
 }
 
@@ -237,7 +238,7 @@ void CGTFile::loadFrom(DataInput& input) {
     if (header != expectedFileType)
         throw formatFailure(sformat("Unexpected filetype field\nExpected: \"{}\"\nFound:    \"{}\"",
                                     expectedFileType, headerText(header)));
-    while (input.position() < input.length()) {
+    while (!input.atEnd()) {
         Entry entry = readEntry(input);
         handle(entry);
         entries.push_back(std::move(entry));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,9 @@ public:
     virtual std::vector<const DataType*> entryFormat() const;
 
 private:
-    mutable std::vector<const DataType*> _entryFormat; // filled on first use
+    // Filled on first use, which may come in several threads loading tables at once.
+    mutable std::once_flag _entryFormatFilled;
+    mutable std::vector<const DataType*> _entryFormat;
     std::string_view entryFormatCode;
 };
 

@@ -317,9 +317,12 @@ inline const std::vector<std::shared_ptr<Token>>&
             // clang-format on
 #endif
             /*+E:REM+*/
+            // Only errors of one comment mode merge: an error outside comments after one that
+            // ends a line comment is reported with its own place.
             const size_t count = _tokens.size();
             if (count >= 2 && _tokens[count - 2]->type() == SymbolType::Error &&
-                _tokens[count - 1]->type() == SymbolType::Error) {
+                _tokens[count - 1]->type() == SymbolType::Error &&
+                _tokens[count - 2]->commentMode() == _tokens[count - 1]->commentMode()) {
                 std::shared_ptr<Token> merged =
                     mergeErrors(*_tokens[count - 2], *_tokens[count - 1]);
                 _tokens.pop_back();

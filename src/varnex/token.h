@@ -144,8 +144,11 @@ protected:
 private:
     /// What only some callers ask for, made on the first request: most tokens never need it.
     struct Derived {
-        std::weak_ptr<Token> _firstLeaf;
-        std::weak_ptr<Token> _lastLeaf;
+        // Held strongly, so that a stored leaf stays what is returned whatever becomes of the
+        // children; a leaf owns none of its ancestors. Null while the token is its own leaf, so
+        // that it never holds itself.
+        std::shared_ptr<Token> _firstLeaf;
+        std::shared_ptr<Token> _lastLeaf;
         std::string _fullName;
     };
 
@@ -172,8 +175,14 @@ private:
     /// The first (or last) child that can hold a leaf: not a childless nonterminal.
     const Token* leafChild(bool first) const;
     bool leafCached(bool first) const { return first ? _firstLeaf_cached : _lastLeaf_cached; }
-    std::weak_ptr<Token>& leafCache(bool first) const {
+    std::shared_ptr<Token>& leafCache(bool first) const {
         return first ? derived()._firstLeaf : derived()._lastLeaf;
+    }
+    /// The leaf stored for the token; null when none is stored or the token is its own leaf.
+    std::shared_ptr<Token> storedLeaf(bool first) const {
+        if (!_derived)
+            return nullptr;
+        return first ? _derived->_firstLeaf : _derived->_lastLeaf;
     }
     void setLeafCached(bool first) const {
         if (first)
@@ -375,16 +384,10 @@ inline int32_t Token::srcLength() const {
 }
 
 inline std::shared_ptr<Token> Token::firstLeaf() const {
-    if (_firstLeaf_cached)
-        if (std::shared_ptr<Token> leaf = _derived->_firstLeaf.lock())
-            return leaf;
     return _leaf_gen(true);
 }
 
 inline std::shared_ptr<Token> Token::lastLeaf() const {
-    if (_lastLeaf_cached)
-        if (std::shared_ptr<Token> leaf = _derived->_lastLeaf.lock())
-            return leaf;
     return _leaf_gen(false);
 }
 
@@ -406,25 +409,21 @@ inline std::shared_ptr<Token> Token::_leaf_gen(bool first) const {
     // the walk ends, which also ends a walk round a cycle that a caller put into subX.
     std::vector<const Token*> path;
     const Token* node = this;
-    std::shared_ptr<Token> leaf;
-    for (;;) {
-        if (node->leafCached(first))
-            if ((leaf = node->leafCache(first).lock()))
-                break;
+    while (!node->leafCached(first)) {
         const Token* next = node->leafChild(first);
-        if (next == nullptr) {
-            leaf = std::const_pointer_cast<Token>(node->shared_from_this());
+        if (next == nullptr)
             break;
-        }
-        node->leafCache(first) = std::const_pointer_cast<Token>(node->shared_from_this());
         node->setLeafCached(first);
         path.push_back(node);
         node = next;
     }
-    leafCache(first) = leaf;
+    std::shared_ptr<Token> leaf = node->storedLeaf(first);
+    if (!leaf)
+        leaf = std::const_pointer_cast<Token>(node->shared_from_this());
     setLeafCached(first);
     for (const Token* onTheWay : path)
-        onTheWay->leafCache(first) = leaf;
+        if (onTheWay != leaf.get())
+            onTheWay->leafCache(first) = leaf;
     return leaf;
 }
 

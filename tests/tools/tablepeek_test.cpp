@@ -167,6 +167,19 @@ TEST(Tablepeek, IndexOutsideItsTableStopsAtThatLine) {
     }
 }
 
+// What a shell's process substitution hands over, /dev/fd/N, is a pipe: it is read like the file.
+TEST(Tablepeek, TableFromAPipe) {
+    const auto run =
+        testsupport::runProgramFile("/bin/bash", {"-c", "\"$0\" <(cat lang/calc.cgt)",
+                                                  std::string(KELLORN_BIN_DIR) + "/tablepeek"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string expected = testsupport::readFile("tests/tools/data/tablepeek-calc.txt");
+    const std::string fileLine = "File    : lang/calc.cgt\r\n";
+    ASSERT_EQ(expected.rfind(fileLine, 0), 0u);
+    ASSERT_EQ(run.output.rfind("File    : /dev/fd/", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.find('\n') + 1), expected.substr(fileLine.size()));
+}
+
 TEST(Tablepeek, FileThatCannotBeLoadedPrintsNoListing) {
     const auto missing = runProgram("tablepeek", {"no/such.cgt"});
     EXPECT_EQ(missing.exitCode, 1);
@@ -175,6 +188,14 @@ TEST(Tablepeek, FileThatCannotBeLoadedPrintsNoListing) {
                                    0),
               0u)
         << missing.output;
+
+    const auto empty = runProgram("tablepeek", {"/dev/null"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.output.rfind("varnex::LanguageLoadException: Language '/dev/null': Problem "
+                                 "loading GOLD .cgt file\n",
+                                 0),
+              0u)
+        << empty.output;
 
     const testsupport::TempFile broken("broken.cgt", "GOLD");
     const auto run = runProgram("tablepeek", {broken.path()});

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -298,6 +299,39 @@ TEST(CGTFile, FileThatCannotBeOpenedIsNotFound) {
         } catch (const LanguageNotFoundException& e) {
             EXPECT_EQ(e.message(), "Language '" + path + "': Not found");
             EXPECT_THROW(std::rethrow_exception(e.cause()), kellorn::util::IOException);
+        }
+    }
+}
+
+TEST(CGTFile, StreamsThatOpenAreRead) {
+    // A pipe, as a shell's process substitution hands one over: /dev/fd/N.
+    const std::string bytes = minimalFile().bytes();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    const std::string pipePath = "/dev/fd/" + std::to_string(ends[0]);
+    try {
+        const CGTFile file(pipePath);
+        EXPECT_EQ(file.name, "Tiny");
+        EXPECT_EQ(file.initialLALRState, 7);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    ::close(ends[0]);
+
+    // Opens, and ends before the header.
+    try {
+        CGTFile file("/dev/null");
+        ADD_FAILURE() << "loaded";
+    } catch (const LanguageNotFoundException&) {
+        ADD_FAILURE() << "not found";
+    } catch (const LanguageLoadException& e) {
+        EXPECT_EQ(e.message(), "Language '/dev/null': Problem loading GOLD .cgt file");
+        try {
+            std::rethrow_exception(e.cause());
+        } catch (const kellorn::util::IOException& cause) {
+            EXPECT_EQ(cause.message(), "DataInput :: unexpected eof while reading");
         }
     }
 }

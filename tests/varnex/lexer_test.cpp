@@ -230,6 +230,29 @@ TEST(Lexer, LineComments) {
     EXPECT_EQ(lexed.error, "(2:5): Syntax Error: '.'\n1 Error(s)");
 }
 
+TEST(Lexer, AnErrorAfterALineCommentKeepsItsOwnPlace) {
+    // The unfinished string in the comment runs into the line break and ends as an Error token
+    // of the comment; the Error token that starts the next line lies outside it and is merged
+    // only with errors outside comments.
+    const auto language = load(notesGrammar());
+    const std::vector<std::pair<std::string, Lines>> cases = {
+        {"c # \"ab\n$$ c",
+         {"Word \"c\" 0-1 L0 M0", "Whitespace \" \" 1-2 L0 M0", "# \"#\" 2-3 L0 M0",
+          "Whitespace \" \" 3-4 L0 M1", "Error \"\\\"ab\\n\" 4-8 L0 M1", "Error \"$$\" 8-10 L1 M0",
+          "Whitespace \" \" 10-11 L1 M0", "Word \"c\" 11-12 L1 M0", "EOF \"\" 12-12 L1 M0"}},
+        {"x # say \"hi\n@ y",
+         {"Word \"x\" 0-1 L0 M0", "Whitespace \" \" 1-2 L0 M0", "# \"#\" 2-3 L0 M0",
+          "Whitespace \" \" 3-4 L0 M1", "Word \"say\" 4-7 L0 M1", "Whitespace \" \" 7-8 L0 M1",
+          "Error \"\\\"hi\\n\" 8-12 L0 M1", "Error \"@\" 12-13 L1 M0",
+          "Whitespace \" \" 13-14 L1 M0", "Word \"y\" 14-15 L1 M0", "EOF \"\" 15-15 L1 M0"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        const Lexed lexed = lex(language, text);
+        EXPECT_EQ(lexed.tokens(), expected) << kellorn::util::escapeDDQS(text);
+    }
+    EXPECT_EQ(lex(language, "c # \"ab\n$$ c").error, "(2:1): Syntax Error: '$$'\n1 Error(s)");
+}
+
 TEST(Lexer, TablesPointingOutsideThemselvesFailClearly) {
     using Mutation = std::function<void(Grammar&)>;
     const std::vector<std::pair<Mutation, std::string>> cases = {

@@ -91,7 +91,22 @@ TEST(Token, NonterminalTakesItsPlaceFromItsLeaves) {
     EXPECT_EQ(changed->line(), 1);
     changed->subX = {terminal("y", 9, 7)};
     EXPECT_EQ(changed->line(), 1);
-    EXPECT_EQ(changed->srcIndexStart(), 9);
+    // Asked for the first time, but from the first leaf stored when the line was derived.
+    EXPECT_EQ(changed->srcIndexStart(), 5);
+}
+
+TEST(Token, StoredLeavesOutliveTheChildrenTheyCameFrom) {
+    TokenPtr old = terminal("x", 5, 1);
+    const Token* oldLeaf = old.get();
+    const TokenPtr holder = nonterminal({old, terminal("z", 6, 1)});
+    ASSERT_EQ(holder->firstLeaf().get(), oldLeaf);
+    ASSERT_EQ(holder->lastLeaf()->toStringFull(), "z");
+    holder->subX = {terminal("y", 9, 7)};
+    old.reset();
+    // The leaves stay as they were first found, even with the children replaced and released.
+    EXPECT_EQ(holder->firstLeaf().get(), oldLeaf);
+    EXPECT_EQ(holder->firstLeaf()->toStringFull(), "x");
+    EXPECT_EQ(holder->lastLeaf()->toStringFull(), "z");
 }
 
 TEST(Token, Matches) {

@@ -36,9 +36,9 @@ DataInput DataInput::open(const std::string& path) {
         throw cannotOpen(path, std::generic_category().message(errno));
     if (S_ISDIR(info.st_mode))
         throw cannotOpen(path, "is a folder");
-    if (!S_ISREG(info.st_mode))
-        throw cannotOpen(path, "not a regular file");
-    input._length = static_cast<uint64_t>(info.st_size);
+    // Anything else that opens is read; a stream's length grows as its bytes come.
+    input._stream = !S_ISREG(info.st_mode);
+    input._length = input._stream ? 0 : static_cast<uint64_t>(info.st_size);
     input._buffer.reserve(chunkSize);
     return input;
 }
@@ -51,7 +51,7 @@ DataInput DataInput::fromBytes(std::string bytes) {
 DataInput::DataInput(DataInput&& other) noexcept
     : _fd(std::exchange(other._fd, -1)), _buffer(std::move(other._buffer)),
       _next(std::exchange(other._next, 0)), _position(std::exchange(other._position, 0)),
-      _length(std::exchange(other._length, 0)) {}
+      _length(std::exchange(other._length, 0)), _stream(std::exchange(other._stream, false)) {}
 
 DataInput& DataInput::operator=(DataInput&& other) noexcept {
     if (this != &other) {
@@ -61,6 +61,7 @@ DataInput& DataInput::operator=(DataInput&& other) noexcept {
         _next = std::exchange(other._next, 0);
         _position = std::exchange(other._position, 0);
         _length = std::exchange(other._length, 0);
+        _stream = std::exchange(other._stream, false);
     }
     return *this;
 }
@@ -75,10 +76,19 @@ void DataInput::close() noexcept {
     _fd = -1;
 }
 
+bool DataInput::atEnd() {
+    return _stream ? !fill(1) : _position >= _length;
+}
+
 void DataInput::ensure(size_t count) {
+    if (!fill(count))
+        throw IOException("DataInput :: unexpected eof while reading");
+}
+
+bool DataInput::fill(size_t count) {
     while (_buffer.size() - _next < count) {
         if (_fd < 0)
-            throw IOException("DataInput :: unexpected eof while reading");
+            return false;
         _buffer.erase(0, _next);
         _next = 0;
         const size_t kept = _buffer.size();
@@ -93,8 +103,11 @@ void DataInput::ensure(size_t count) {
             throw IOException(
                 sformat("DataInput :: read failed: {}", std::generic_category().message(error)));
         if (got == 0)
-            throw IOException("DataInput :: unexpected eof while reading");
+            return false;
+        if (_stream)
+            _length += static_cast<uint64_t>(got);
     }
+    return true;
 }
 
 int8_t DataInput::readByte() {

@@ -92,9 +92,35 @@ TEST(DataInput, ReadsAcrossBufferRefills) {
     expectEof(input, false);
 }
 
+TEST(DataInput, ReadsAStreamAsItComes) {
+    // A pipe, as a shell's process substitution hands one over: /dev/fd/N.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], sample.data(), sample.size()), 6);
+    ::close(ends[1]);
+    DataInput input = DataInput::open("/dev/fd/" + std::to_string(ends[0]));
+    ::close(ends[0]);
+    EXPECT_FALSE(input.atEnd());
+    EXPECT_EQ(input.readShort(), 0x0201);
+    EXPECT_EQ(input.readShort(), -2);
+    EXPECT_EQ(input.readByte(), -128);
+    expectEof(input, true);
+    EXPECT_FALSE(input.atEnd());
+    EXPECT_EQ(input.readByte(), 0x7F);
+    EXPECT_TRUE(input.atEnd());
+    EXPECT_EQ(input.position(), 6u);
+    EXPECT_EQ(input.length(), 6u);
+    expectEof(input, false);
+
+    DataInput empty = DataInput::open("/dev/null");
+    EXPECT_TRUE(empty.atEnd());
+    expectEof(empty, false);
+}
+
 TEST(DataInput, EmptyInput) {
     DataInput input = DataInput::fromBytes("");
     EXPECT_EQ(input.length(), 0u);
+    EXPECT_TRUE(input.atEnd());
     expectEof(input, false);
     expectEof(input, true);
 }
