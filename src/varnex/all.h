@@ -3,7 +3,14 @@
 //
 // The comments that open with "/*+" are the generator's markers. What stands in a REM block is
 // left out of a generated module, and what stands under VarnexGramForge is compiled only there.
-#pragma once
+//
+// Guarded rather than marked once-only: a compiler may take two generated copies of this file
+// (the same bytes and times) for one and skip the second, so each package's guard bears its
+// whole name.
+// clang-format off
+#ifndef /*+S:TO:PACKAGE_GUARD+*/VARNEX_ALL_H/*+E:TO:PACKAGE_GUARD+*/
+#define /*+S:TO:PACKAGE_GUARD+*/VARNEX_ALL_H/*+E:TO:PACKAGE_GUARD+*/
+// clang-format on
 
 /*+S:REM+*/
 #include "varnex/base.h"
@@ -25,3 +32,5 @@
 /*+S:REM+*/
 #endif
 /*+E:REM+*/
+
+#endif

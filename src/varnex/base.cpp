@@ -87,9 +87,6 @@ std::string Rule::toString() const {
     return sformat("{}( {}, {} )", "Rule", symbolIndex, bracedList(subSymbolIndicies));
 }
 
-DFAStateEdge::DFAStateEdge(int32_t charSetIndex, int32_t targetDFAStateIndex)
-    : charSetIndex(charSetIndex), targetDFAStateIndex(targetDFAStateIndex) {}
-
 std::string DFAStateEdge::toString() const {
     return sformat("{}({},{})", "DFAStateEdge", charSetIndex, targetDFAStateIndex);
 }
@@ -100,9 +97,6 @@ DFAState::DFAState(bool accept, int32_t acceptSymbolIndex, std::vector<DFAStateE
 std::string DFAState::toString() const {
     return sformat("{}( {}, {}, {} )", "DFAState", accept, acceptSymbolIndex, bracedList(edges));
 }
-
-LALRAction::LALRAction(int32_t symbolId, Type type, int32_t target)
-    : symbolId(symbolId), type(type), target(target) {}
 
 std::string LALRAction::toString() const {
     return sformat("{}({},{},{})", "LALRAction", symbolId, fullTypeToString(type), target);

@@ -73,8 +73,11 @@ struct DFAStateEdge {
     int32_t charSetIndex = 0;
     int32_t targetDFAStateIndex = 0;
 
-    DFAStateEdge() = default;
-    DFAStateEdge(int32_t charSetIndex, int32_t targetDFAStateIndex);
+    // Plain data, constant-constructible: generated languages hold their edges in constexpr
+    // arrays.
+    constexpr DFAStateEdge() = default;
+    constexpr DFAStateEdge(int32_t charSetIndex, int32_t targetDFAStateIndex)
+        : charSetIndex(charSetIndex), targetDFAStateIndex(targetDFAStateIndex) {}
     /// DFAStateEdge(1,2)
     std::string toString() const;
     bool operator==(const DFAStateEdge&) const = default;
@@ -100,8 +103,10 @@ struct LALRAction {
     Type type = Type{};
     int32_t target = 0; ///< next state for Shift and Goto, rule index for Reduce
 
-    LALRAction() = default;
-    LALRAction(int32_t symbolId, Type type, int32_t target);
+    // Plain data, constant-constructible like DFAStateEdge.
+    constexpr LALRAction() = default;
+    constexpr LALRAction(int32_t symbolId, Type type, int32_t target)
+        : symbolId(symbolId), type(type), target(target) {}
     /// LALRAction(7,LALRAction::Type::Reduce,2)
     std::string toString() const;
     bool operator==(const LALRAction&) const = default;

@@ -178,8 +178,6 @@ Entry readEntry(DataInput& input) {
     return entry;
 }
 
-const std::u16string CGTFile::expectedFileType = u"GOLD Parser Tables/v1.0";
-
 CGTFile::CGTFile(const std::string& filename) {
     load(filename);
 }

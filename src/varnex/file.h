@@ -173,7 +173,8 @@ Entry readEntry(kellorn::util::DataInput& input);
 /// opened; the file is closed on every path.
 class CGTFile {
 public:
-    static const std::u16string expectedFileType;
+    // A constant, ready for tables loaded before main.
+    static constexpr std::u16string_view expectedFileType = u"GOLD Parser Tables/v1.0";
 
     explicit CGTFile(const std::string& filename);
     /// Loads from an input already open; `filename` names it in the messages.

@@ -16,10 +16,11 @@
 #endif
 /*+E:REM+*/
 
-// A generated language module includes this one, so the guard bears the language's name.
+// A generated language module includes this one, so the guard bears the whole package's name:
+// two languages of one last name may meet in one program.
 // clang-format off
-#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_LANG_H/*+E:TO:LANG_IDENT+*/
-#define /*+S:TO:LANG_IDENT+*/VARNEX_LANG_H/*+E:TO:LANG_IDENT+*/
+#ifndef /*+S:TO:PACKAGE_GUARD+*/VARNEX_LANG_H/*+E:TO:PACKAGE_GUARD+*/
+#define /*+S:TO:PACKAGE_GUARD+*/VARNEX_LANG_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
 #include "varnex/base.h"
@@ -27,12 +28,14 @@
 #include "varnex/exception.h"
 #include "varnex/file.h"
 #include "varnex/lalrindex.h"
+#include "varnex/statictables.h"
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/functional.h"
 #include "kellorn/util/unicode.h"
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -71,9 +74,21 @@ using ::varnex::Language;
 using ::varnex::Lexer;
 using ::varnex::LexError;
 using ::varnex::LexException;
+using ::varnex::makeCharSets;
+using ::varnex::makeDFAStates;
+using ::varnex::makeLALRStates;
+using ::varnex::makeRules;
+using ::varnex::makeSymbol;
+using ::varnex::makeSymbolLookup;
+using ::varnex::makeSymbols;
 using ::varnex::ParseException;
 using ::varnex::Parser;
 using ::varnex::Rule;
+using ::varnex::StaticCharSet;
+using ::varnex::StaticDFAState;
+using ::varnex::StaticLALRState;
+using ::varnex::StaticRule;
+using ::varnex::StaticSymbol;
 using ::varnex::Symbol;
 using ::varnex::SymbolType;
 using ::varnex::Token;
@@ -292,7 +307,7 @@ public:
         return /*+S:TO:STATIC_IDENT+*/lookupSymbol/*+E:TO:STATIC_IDENT+*/(name).size() > 1;
     }
     static std::vector<std::string> /*+S:TO:STATIC_IDENT+*/uniqueSymbolNames/*+E:TO:STATIC_IDENT+*/() {
-        return staticUniqueSymbolNameArray;
+        return {staticUniqueSymbolNameArray.begin(), staticUniqueSymbolNameArray.end()};
     }
     static Symbol /*+S:TO:STATIC_IDENT+*/eofSymbol/*+E:TO:STATIC_IDENT+*/() {
         return /*+S:TO:STATIC_IDENT+*/symbolAt/*+E:TO:STATIC_IDENT+*/(staticEofSymbolIndex, "EOF");
@@ -318,7 +333,7 @@ private:
             throw InternalException(kellorn::util::sformat(
                 "{} symbol index {} lies outside the symbol table (length {})", which, index,
                 staticSymbolTable.size()));
-        return staticSymbolTable[static_cast<size_t>(index)];
+        return makeSymbol(staticSymbolTable[static_cast<size_t>(index)]);
     }
     // clang-format on
 #endif
@@ -410,7 +425,9 @@ inline Symbol Language::symbolAt(int32_t index, std::string_view which) const {
 }
 /*+E:REM+*/
 
-} // namespace varnex
+// clang-format off
+} // namespace /*+S:PACKAGE+*/varnex/*+E:PACKAGE+*/
+// clang-format on
 
 // The token, lexer and parser modules join here, followed by the entry points' definitions,
 // so that whichever engine header comes first, Language is complete before they are read.
@@ -450,12 +467,20 @@ Language::parseTokensX(const std::vector<std::shared_ptr<Token>>& tokens,
 }
 
 inline std::shared_ptr<Lexer> Language::lexFileX(const std::string& filename) {
+    auto cannotRead = [&] {
+        return kellorn::util::IOException(
+            kellorn::util::sformat("Cannot read file '{}'", filename));
+    };
     std::ifstream file(filename, std::ios::binary);
+    if (!file)
+        throw cannotRead();
     std::string bytes;
-    if (file)
+    try {
         bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file && !file.eof())
-        throw kellorn::util::IOException(kellorn::util::sformat("Cannot read file '{}'", filename));
+    } catch (const std::ios_base::failure&) {
+        // A folder opens; reading it fails in the stream's own exception.
+        throw cannotRead();
+    }
     return lexCodeX(kellorn::util::unicode::decodeWithBom(bytes), filename);
 }
 
@@ -515,7 +540,9 @@ inline std::shared_ptr</*+P:PARSER_CLASSNAME+*/> /*+P:LANG_CLASSNAME+*/::parseCo
 // clang-format on
 #endif
 
-} // namespace varnex
+// clang-format off
+} // namespace /*+S:PACKAGE+*/varnex/*+E:PACKAGE+*/
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge

@@ -14,10 +14,10 @@
 #endif
 /*+E:REM+*/
 
-// A generated lexer module includes this one, so the guard bears the language's name.
+// A generated lexer module includes this one, so the guard bears the whole package's name.
 // clang-format off
-#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_LEXER_H/*+E:TO:LANG_IDENT+*/
-#define /*+S:TO:LANG_IDENT+*/VARNEX_LEXER_H/*+E:TO:LANG_IDENT+*/
+#ifndef /*+S:TO:PACKAGE_GUARD+*/VARNEX_LEXER_H/*+E:TO:PACKAGE_GUARD+*/
+#define /*+S:TO:PACKAGE_GUARD+*/VARNEX_LEXER_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
 #include "varnex/base.h"
@@ -285,7 +285,7 @@ inline const std::vector<std::shared_ptr<Token>>&
         /*+E:REM+*/
 #ifdef VarnexGramForge
         // clang-format off
-        return std::make_shared</*+P:TOKEN_CLASSNAME+*/<SymbolType::Error, "Error">>(
+        return std::make_shared</*+P:TOKEN_CLASSNAME_ERROR+*/>(
             lang,
             first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
             firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
@@ -437,7 +437,9 @@ inline const std::vector<std::shared_ptr<Token>>&
     return _tokens;
 }
 
-} // namespace varnex
+// clang-format off
+} // namespace /*+S:PACKAGE+*/varnex/*+E:PACKAGE+*/
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge

@@ -14,10 +14,10 @@
 #endif
 /*+E:REM+*/
 
-// A generated parser module includes this one, so the guard bears the language's name.
+// A generated parser module includes this one, so the guard bears the whole package's name.
 // clang-format off
-#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_PARSER_H/*+E:TO:LANG_IDENT+*/
-#define /*+S:TO:LANG_IDENT+*/VARNEX_PARSER_H/*+E:TO:LANG_IDENT+*/
+#ifndef /*+S:TO:PACKAGE_GUARD+*/VARNEX_PARSER_H/*+E:TO:PACKAGE_GUARD+*/
+#define /*+S:TO:PACKAGE_GUARD+*/VARNEX_PARSER_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
 #include "varnex/base.h"
@@ -392,7 +392,9 @@ inline std::shared_ptr<Token>
     return parseTreeX;
 }
 
-} // namespace varnex
+// clang-format off
+} // namespace /*+S:PACKAGE+*/varnex/*+E:PACKAGE+*/
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge

@@ -18,10 +18,10 @@
 #endif
 /*+E:REM+*/
 
-// A generated token module includes this one, so the guard bears the language's name.
+// A generated token module includes this one, so the guard bears the whole package's name.
 // clang-format off
-#ifndef /*+S:TO:LANG_IDENT+*/VARNEX_TOKEN_H/*+E:TO:LANG_IDENT+*/
-#define /*+S:TO:LANG_IDENT+*/VARNEX_TOKEN_H/*+E:TO:LANG_IDENT+*/
+#ifndef /*+S:TO:PACKAGE_GUARD+*/VARNEX_TOKEN_H/*+E:TO:PACKAGE_GUARD+*/
+#define /*+S:TO:PACKAGE_GUARD+*/VARNEX_TOKEN_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
 #include "varnex/base.h"
@@ -664,6 +664,29 @@ inline std::shared_ptr<kellorn::TreeNode> Token::toPsuedoTreeNode() const {
 
 #ifdef VarnexGramForge
 // clang-format off
+// The position of a symbol name among the grammar's sorted names (their bytes compared as
+// signed values, as the generator sorts them), -1 for any other text. Found once for each name
+// a program writes, so that the selection chains compare small integers only.
+consteval int32_t /*+S:TO:LANG_IDENT+*/nameIndex/*+E:TO:LANG_IDENT+*/(std::string_view name) {
+    const auto& names = /*+P:LANG_CLASSNAME+*/::staticUniqueSymbolNameArray;
+    auto less = [](std::string_view a, std::string_view b) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i])
+                return static_cast<signed char>(a[i]) < static_cast<signed char>(b[i]);
+        return a.size() < b.size();
+    };
+    std::size_t low = 0;
+    std::size_t high = names.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (less(names[middle], name))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < names.size() && names[low] == name ? static_cast<int32_t>(low) : -1;
+}
+
 // A symbol name as a template argument, sized by the grammar's longest name: a longer text
 // cannot name a symbol, so it is kept apart (fits is false) and selects nothing.
 struct /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ {
@@ -672,24 +695,21 @@ struct /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ {
     std::size_t length = 0;
     bool isNull = true;
     bool fits = true;
+    /// The name's place among the sorted names; -1 for a null name or one no symbol bears.
+    int32_t index = -1;
 
     constexpr /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/() = default;
     consteval /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/(std::nullptr_t) {}
     template <std::size_t N>
     consteval /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/(const char (&name)[N])
-        : length(N - 1 <= capacity ? N - 1 : capacity), isNull(false), fits(N - 1 <= capacity) {
+        : length(N - 1 <= capacity ? N - 1 : capacity), isNull(false), fits(N - 1 <= capacity),
+          index(fits ? /*+S:TO:LANG_IDENT+*/nameIndex/*+E:TO:LANG_IDENT+*/(std::string_view(name, N - 1)) : -1) {
         for (std::size_t i = 0; i < length; ++i)
             text[i] = name[i];
     }
     constexpr std::string_view view() const { return {text, length}; }
     friend constexpr bool operator==(const /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/&,
                                      const /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/&) = default;
-    // Against a literal without converting it: the chains compare a name with every symbol's,
-    // and a conversion would be evaluated even where && has already failed.
-    template <std::size_t N>
-    friend constexpr bool operator==(const /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/& name, const char (&literal)[N]) {
-        return !name.isNull && name.fits && name.view() == std::string_view(literal, N - 1);
-    }
 };
 
 // One argument of the token selector: a symbol name, a symbol type or a rule index, so that
@@ -735,6 +755,7 @@ using SubTokenAt = typename SubTokenAtOf<k, Types...>::type;
 
 template <SymbolType staticSymbolType, /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName, int32_t staticRuleId = -1>
 class _/*+P:TOKEN_CLASSNAME+*/;
+class Base_/*+P:TOKEN_CLASSNAME+*/;
 
 template </*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName>
 consteval auto selectTokenByName() {
@@ -781,10 +802,22 @@ consteval auto selectSubTokenType() {
 template <int32_t ruleId, int32_t index>
 using /*+P:SUBTOKENTYPE_NAME+*/ = SelectedType<decltype(selectSubTokenType<ruleId, index>())>;
 
-/// Whether T is the class of the symbol (type, name) or derived from it; never for a null name.
-template <typename T, SymbolType staticSymbolType, /*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName>
-inline constexpr bool /*+P:IS_CORRECT_TOKEN_FUNCNAME+*/ =
-    std::is_base_of_v<_/*+P:TOKEN_CLASSNAME+*/<staticSymbolType, staticName>, T>;
+/// Whether T is the class of the symbol (type, name) or derived from it, the name given by its
+/// place among the sorted names. Read from T's own constants, so that no class of another
+/// symbol is made for the question. -1 stands for the null name, whose one class matches an
+/// empty body and is never made.
+template <typename T, SymbolType staticSymbolType, int32_t staticNameIndex>
+inline constexpr bool /*+P:IS_CORRECT_TOKEN_FUNCNAME+*/ = [] {
+    if constexpr (staticNameIndex < 0)
+        return std::is_base_of_v<_/*+P:TOKEN_CLASSNAME+*/<staticSymbolType, nullptr>, T>;
+    else if constexpr (std::is_class_v<T> && requires { T::classSymbolType; T::classNameIndex; }) {
+        if constexpr (std::is_base_of_v<Base_/*+P:TOKEN_CLASSNAME+*/, T>)
+            return T::classSymbolType == staticSymbolType && T::classNameIndex == staticNameIndex;
+        else
+            return false;
+    } else
+        return false;
+}();
 
 template </*+S:TO:LANG_IDENT+*/TokenName/*+E:TO:LANG_IDENT+*/ staticName, typename... subTokenTypes>
 consteval int32_t selectRuleId() {
@@ -850,6 +883,9 @@ private:
 public:
     static constexpr std::string_view StringOf = staticName.view();
     static constexpr int32_t staticId = selectStaticId<staticSymbolType, staticName>();
+    // What the rule selector compares a given class with: its symbol's type and name.
+    static constexpr SymbolType classSymbolType = staticSymbolType;
+    static constexpr int32_t classNameIndex = staticName.index;
 
     /*+P:TOKEN_CTOR_TERMFIRST+*/    _/*+P:TOKEN_CLASSNAME+*/(const std::shared_ptr<Language>& lang, const std::string& content,
                 const Token::SharedText& file, int32_t line, int32_t srcIndexStart,
@@ -881,7 +917,9 @@ public:
 // clang-format on
 #endif
 
-} // namespace varnex
+// clang-format off
+} // namespace /*+S:PACKAGE+*/varnex/*+E:PACKAGE+*/
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge

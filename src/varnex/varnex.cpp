@@ -5,26 +5,10 @@
 
 namespace varnex {
 
-// Constant-initialised empty, so a program may set it before this module's start-up runs;
-// the default only fills it when it is still empty. clang 14 cannot evaluate libstdc++ 12's
-// constexpr string constructor, so there it is initialised at start-up, still ahead of the
-// default below; only the fuzzing build uses that compiler.
-#if defined(__clang__) && __clang_major__ < 15
-std::string Varnex::langDir;
-#else
-constinit std::string Varnex::langDir;
-#endif
-
-namespace {
-
-const struct DefaultLangDir {
-    DefaultLangDir() {
-        if (Varnex::langDir.empty())
-            Varnex::langDir = kellorn::util::getExecPath() + "lang/";
-    }
-} defaultLangDir;
-
-} // namespace
+std::string& Varnex::langDir() {
+    static std::string folder = kellorn::util::getExecPath() + "lang/";
+    return folder;
+}
 
 kellorn::util::Ver Varnex::ver() {
     static const kellorn::util::Ver parsed = kellorn::util::toVer(verStr);
@@ -47,7 +31,7 @@ std::string Varnex::inferLanguageFilenameOf(std::string_view filename) {
 }
 
 std::string Varnex::getLanguageFilename(std::string_view languageName) {
-    std::string path = langDir;
+    std::string path = langDir();
     if (!kellorn::util::endsWith(path, "/"))
         path += "/";
     return path + std::string(languageName) + ".cgt";

@@ -16,8 +16,10 @@ class Varnex {
 public:
     Varnex() = delete;
 
-    /// Where languages loaded by name are looked for; "<program folder>lang/" by default.
-    static std::string langDir;
+    /// Where languages loaded by name are looked for; a program sets it through the reference.
+    /// "<program folder>lang/" until then, made on first use, so that code that runs before
+    /// main finds it as well.
+    static std::string& langDir();
     static constexpr std::string_view verStr = "0.3";
 
     static kellorn::util::Ver ver();

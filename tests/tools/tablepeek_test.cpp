@@ -181,30 +181,19 @@ TEST(Tablepeek, TableFromAPipe) {
 }
 
 TEST(Tablepeek, FileThatCannotBeLoadedPrintsNoListing) {
-    const auto missing = runProgram("tablepeek", {"no/such.cgt"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.output.rfind("varnex::LanguageNotFoundException: Language 'no/such.cgt': "
-                                   "Not found\n",
-                                   0),
-              0u)
-        << missing.output;
-
-    const auto empty = runProgram("tablepeek", {"/dev/null"});
-    EXPECT_EQ(empty.exitCode, 1);
-    EXPECT_EQ(empty.output.rfind("varnex::LanguageLoadException: Language '/dev/null': Problem "
-                                 "loading GOLD .cgt file\n",
-                                 0),
-              0u)
-        << empty.output;
-
     const testsupport::TempFile broken("broken.cgt", "GOLD");
-    const auto run = runProgram("tablepeek", {broken.path()});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output.rfind("varnex::LanguageLoadException: Language '" + broken.path() +
-                                   "': Problem loading GOLD .cgt file\n",
-                               0),
-              0u)
-        << run.output;
+    const std::string loadProblem = "': Problem loading GOLD .cgt file\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"no/such.cgt", "varnex::LanguageNotFoundException: Language 'no/such.cgt': Not found\n"},
+        // Opens, and ends before the header.
+        {"/dev/null", "varnex::LanguageLoadException: Language '/dev/null" + loadProblem},
+        {broken.path(), "varnex::LanguageLoadException: Language '" + broken.path() + loadProblem},
+    };
+    for (const auto& [path, firstLine] : cases) {
+        const auto run = runProgram("tablepeek", {path});
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_EQ(run.output.rfind(firstLine, 0), 0u) << run.output;
+    }
 }
 
 // Loadable files whose tables point anywhere: the listing ends normally or with a message,

@@ -54,14 +54,15 @@ struct Failure {
     std::string message;
 };
 
-/// The detailed failure behind a failed load, after checking the wrapper around it.
-Failure failureOf(const std::string& bytes) {
+/// The detailed failure behind a failed load of the language named `name`, after checking the
+/// wrapper around it.
+Failure failureOfLoad(const std::function<void()>& loadIt, const std::string& name) {
     try {
-        load(bytes);
+        loadIt();
     } catch (const LanguageNotFoundException&) {
         ADD_FAILURE() << "not found";
     } catch (const LanguageLoadException& wrapper) {
-        EXPECT_EQ(wrapper.message(), "Language 'mem.cgt': Problem loading GOLD .cgt file");
+        EXPECT_EQ(wrapper.message(), "Language '" + name + "': Problem loading GOLD .cgt file");
         try {
             std::rethrow_exception(wrapper.cause());
         } catch (const kellorn::util::Exception& detail) {
@@ -71,6 +72,10 @@ Failure failureOf(const std::string& bytes) {
         }
     }
     return {"none", "loaded"};
+}
+
+Failure failureOf(const std::string& bytes) {
+    return failureOfLoad([&] { load(bytes); }, "mem.cgt");
 }
 
 TEST(CGTFile, MinimalFileLoadsWithEmptyTables) {
@@ -321,19 +326,9 @@ TEST(CGTFile, StreamsThatOpenAreRead) {
     ::close(ends[0]);
 
     // Opens, and ends before the header.
-    try {
-        CGTFile file("/dev/null");
-        ADD_FAILURE() << "loaded";
-    } catch (const LanguageNotFoundException&) {
-        ADD_FAILURE() << "not found";
-    } catch (const LanguageLoadException& e) {
-        EXPECT_EQ(e.message(), "Language '/dev/null': Problem loading GOLD .cgt file");
-        try {
-            std::rethrow_exception(e.cause());
-        } catch (const kellorn::util::IOException& cause) {
-            EXPECT_EQ(cause.message(), "DataInput :: unexpected eof while reading");
-        }
-    }
+    const Failure empty = failureOfLoad([] { CGTFile file("/dev/null"); }, "/dev/null");
+    EXPECT_EQ(empty.className, "kellorn::util::IOException");
+    EXPECT_EQ(empty.message, "DataInput :: unexpected eof while reading");
 }
 
 size_t openFileCount() {

@@ -265,7 +265,18 @@ TEST(LanguageEntryPoints, FilesAreDecodedByTheirByteOrderMark) {
         EXPECT_EQ(parser->parseTreeX->toString(), c.text);
         EXPECT_EQ(parser->parseTreeX->file(), file.path());
     }
-    EXPECT_THROW(language->lexFileX(testsupport::tempPath("missing")), kellorn::util::IOException);
+    // A missing file and a folder, which opens but cannot be read, fail alike.
+    const testsupport::TempFolder folder("sources");
+    for (const std::string& path : {testsupport::tempPath("missing"), folder.path()}) {
+        try {
+            language->lexFileX(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const kellorn::util::IOException& e) {
+            EXPECT_EQ(e.message(), "Cannot read file '" + path + "'");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << path << ": " << e.what();
+        }
+    }
 }
 
 } // namespace

@@ -13,15 +13,31 @@ namespace {
 
 using varnex::Varnex;
 
+// Asked while the program starts, before main and in no known order with the engine's own
+// start-up code.
+const std::string calcBeforeMain = Varnex::getLanguageFilename("calc");
+const std::string nameLoadedBeforeMain = [] {
+    try {
+        return Varnex::loadCGT("lang/calc.cgt")->name(); // tests run in the repository root
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+}();
+
 /// Puts langDir back as it was, whatever a test does to it.
 class FrontDoor : public ::testing::Test {
 protected:
-    void TearDown() override { Varnex::langDir = saved; }
-    const std::string saved = Varnex::langDir;
+    void TearDown() override { Varnex::langDir() = saved; }
+    const std::string saved = Varnex::langDir();
 };
 
 TEST_F(FrontDoor, DefaultLanguageFolderIsBesideTheProgram) {
     EXPECT_EQ(saved, kellorn::util::getExecPath() + "lang/");
+    EXPECT_EQ(calcBeforeMain, kellorn::util::getExecPath() + "lang/calc.cgt");
+}
+
+TEST_F(FrontDoor, TablesLoadBeforeMain) {
+    EXPECT_EQ(nameLoadedBeforeMain, "Calc");
 }
 
 TEST_F(FrontDoor, LanguageFilenames) {
@@ -37,10 +53,10 @@ TEST_F(FrontDoor, LanguageFilenames) {
         {"lang/", "", "lang/.cgt"},
     };
     for (const auto& c : cases) {
-        Varnex::langDir = c.langDir;
+        Varnex::langDir() = c.langDir;
         EXPECT_EQ(Varnex::getLanguageFilename(c.language), c.path) << c.langDir;
     }
-    Varnex::langDir = "/x/lang/";
+    Varnex::langDir() = "/x/lang/";
     EXPECT_EQ(Varnex::inferLanguageFilenameOf("src/prog.calc"), "/x/lang/calc.cgt");
 }
 
@@ -57,7 +73,7 @@ TEST_F(FrontDoor, LanguageOfAFileIsItsExtension) {
 }
 
 TEST_F(FrontDoor, LoadsByNameAndBySourceFile) {
-    Varnex::langDir = "lang"; // tests run in the repository root
+    Varnex::langDir() = "lang"; // tests run in the repository root
     EXPECT_EQ(Varnex::loadLanguage("calc")->filename(), "lang/calc.cgt");
     EXPECT_EQ(Varnex::loadLanguageOf("sums/prog.calc")->name(), "Calc");
     try {

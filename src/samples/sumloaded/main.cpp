@@ -141,7 +141,7 @@ private:
 };
 
 int main(const std::vector<std::string>&) {
-    varnex::Varnex::langDir = kellorn::util::getExecPath() + "../lang/";
+    varnex::Varnex::langDir() = kellorn::util::getExecPath() + "../lang/";
     printLine("Calculator");
     out().write("Loading language...");
     out().flush();

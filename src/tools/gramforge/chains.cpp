@@ -8,6 +8,7 @@
 
 #include "kellorn/util/format.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +36,6 @@ std::string chain(const std::vector<Link>& links, const std::string& failure) {
     return links.empty() ? "\t" + assertion : text + "\telse\n\t\t" + assertion;
 }
 
-std::string typeAndNameCondition(const Symbol& symbol) {
-    return sformat("staticSymbolType == {} && staticName == {}",
-                   fullSymbolTypeToString(symbol.type), quoted(symbol.name));
-}
-
 } // namespace
 
 void Config::genTokenChains() {
@@ -53,6 +49,18 @@ void Config::genTokenChains() {
                 tc);
     auto nameOf = [&](int32_t index) -> const Symbol& {
         return symbols[static_cast<size_t>(index)];
+    };
+    // A name is compared by its place among the sorted names, which the generated module finds
+    // once for each name a program writes: every link compares small integers.
+    std::map<std::string, size_t> nameIndex;
+    for (size_t i = 0; i < sortedNames.size(); ++i)
+        nameIndex[sortedNames[i]] = i;
+    auto nameIs = [&](const std::string& name) {
+        return sformat("staticName.index == {}", nameIndex.at(name));
+    };
+    auto typeAndNameCondition = [&](const Symbol& symbol) {
+        return sformat("staticSymbolType == {} && {}", fullSymbolTypeToString(symbol.type),
+                       nameIs(symbol.name));
     };
 
     std::vector<Link> links;
@@ -78,7 +86,7 @@ void Config::genTokenChains() {
                 "[{}]\");",
                 tc, quotedInner(name), tc, typeList);
         }
-        links.push_back({"staticName == " + quoted(name), declaration});
+        links.push_back({nameIs(name), declaration});
     }
     cvars["TOKEN_TEMPLATE_1P"] = chain(
         links, sformat("invalidSelection<staticName>, \"Invalid token: {}!('staticName')\"", tc));
@@ -93,8 +101,7 @@ void Config::genTokenChains() {
     links.clear();
     for (size_t r = 0; r < rules.size(); ++r)
         links.push_back(
-            {sformat("staticRuleId == {} && staticName == {}", r,
-                     quoted(nameOf(rules[r].symbolIndex).name)),
+            {sformat("staticRuleId == {} && {}", r, nameIs(nameOf(rules[r].symbolIndex).name)),
              sformat("return std::type_identity<_{}<SymbolType::NonTerminal, staticName, "
                      "staticRuleId>>{{};",
                      tc)});
@@ -122,26 +129,25 @@ void Config::genTokenChains() {
     links.clear();
     for (const Symbol& symbol : symbols)
         if (symbol.type == SymbolType::NonTerminal)
-            links.push_back(
-                {"staticName == " + quoted(symbol.name), sformat("return {};", symbol.id)});
+            links.push_back({nameIs(symbol.name), sformat("return {};", symbol.id)});
     cvars["SET_STATICID_NONTERM"] = chain(links, invalidTypeAndName);
 
     links.clear();
     for (size_t r = 0; r < rules.size(); ++r) {
         const Rule& rule = rules[r];
         const size_t n = rule.subSymbolIndicies.size();
-        std::string condition = sformat("staticName == {} && sizeof...(subTokenTypes) == {}",
-                                        quoted(nameOf(rule.symbolIndex).name), n == 0 ? 1 : n);
-        // An empty body is matched by one class that no symbol has: the null name's.
+        std::string condition = sformat("{} && sizeof...(subTokenTypes) == {}",
+                                        nameIs(nameOf(rule.symbolIndex).name), n == 0 ? 1 : n);
+        // An empty body is matched by one class that no symbol has: the null name's (-1).
         if (n == 0)
             condition += sformat("\n\t\t&& {}<SubTokenAt<0, subTokenTypes...>, "
-                                 "SymbolType::Terminal, nullptr>",
+                                 "SymbolType::Terminal, -1>",
                                  isCorrectToken);
         for (size_t k = 0; k < n; ++k) {
             const Symbol& sub = nameOf(rule.subSymbolIndicies[k]);
             condition +=
                 sformat("\n\t\t&& {}<SubTokenAt<{}, subTokenTypes...>, {}, {}>", isCorrectToken, k,
-                        fullSymbolTypeToString(sub.type), quoted(sub.name));
+                        fullSymbolTypeToString(sub.type), nameIndex.at(sub.name));
         }
         links.push_back({condition, sformat("return {};", r)});
     }

@@ -34,6 +34,10 @@ void Config::checkIndexes() const {
         throw kellorn::util::Exception(
             sformat("The start symbol #{} lies outside the symbol table (length {})",
                     lang->startSymbolIndex(), symbols.size()));
+    if (!inside(lang->errorSymbolIndex()))
+        throw kellorn::util::Exception(
+            sformat("The Error symbol #{} lies outside the symbol table (length {})",
+                    lang->errorSymbolIndex(), symbols.size()));
     for (size_t i = 0; i < rules.size(); ++i) {
         if (!inside(rules[i].symbolIndex))
             throw kellorn::util::Exception(
@@ -57,6 +61,19 @@ std::string Config::staticIdent(const std::string& text) const {
         codePoints[0] = kellorn::util::unicode::toUpper(codePoints[0]);
     return "static" + kellorn::util::unicode::toUtf8(codePoints);
 }
+
+namespace {
+
+/// The package with its dots as underscores, an underscore of its own written "_0", so that no
+/// two packages give the same text (no name part starts with a digit).
+std::string packageWord(const std::string& package) {
+    std::string word;
+    for (char c : package)
+        word += c == '.' ? std::string("_") : c == '_' ? std::string("_0") : std::string(1, c);
+    return word;
+}
+
+} // namespace
 
 std::string Config::tokenClassOf(const Symbol& symbol) const {
     return sformat("{}<{}, {}>", cvars.at("TOKEN_CLASSNAME"), fullSymbolTypeToString(symbol.type),
@@ -108,6 +125,9 @@ void Config::genCVars() {
     cvars["TOKEN_CTOR_END"] = "";
     cvars["TOKEN_CLASSNAME_TOPNODE"] =
         tokenClassOf(symbols[static_cast<size_t>(lang->startSymbolIndex())]);
+    // The class of the merged Error tokens: the grammar's own Error symbol, whatever its name.
+    cvars["TOKEN_CLASSNAME_ERROR"] =
+        tokenClassOf(symbols[static_cast<size_t>(lang->errorSymbolIndex())]);
     size_t longest = 1;
     for (const Symbol& symbol : symbols)
         longest = std::max(longest, symbol.name.size());
@@ -169,6 +189,10 @@ void Config::genMVars() {
     };
     mvars["LANG_IDENT"] = [this](const std::string& text) {
         return langIdent(text);
+    };
+    // Include guards of the whole package: languages of one last name may meet in a program.
+    mvars["PACKAGE_GUARD"] = [this](const std::string& text) {
+        return packageWord(cmdArgs.outputPackage) + "_" + text;
     };
 }
 

@@ -36,13 +36,6 @@ public:
     /// The text, "_" and the language name: Lexer gives Lexer_calc.
     std::string langIdent(const std::string& text) const;
 
-    /// A table as a braced list, one row per line, every row followed by a comma.
-    template <typename Record>
-    std::string langStaticDataGenerate(const std::vector<Record>& table) const;
-    /// One folding step of langStaticDataGenerate.
-    template <typename Record>
-    static std::string langStaticDataReduction(std::string textSoFar, const Record& row);
-
     const CmdArgs& cmdArgs;
     const std::shared_ptr<const varnex::Language> lang;
     std::map<std::string, std::string> cvars;

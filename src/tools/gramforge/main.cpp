@@ -91,7 +91,7 @@ void processModule(const CmdArgs& cmdArgs, const std::map<std::string, std::stri
 }
 
 int run(const std::vector<std::string>& args) {
-    varnex::Varnex::langDir = kellorn::util::getExecPath() + "../lang/";
+    varnex::Varnex::langDir() = kellorn::util::getExecPath() + "../lang/";
     const CmdArgs cmdArgs(args);
     if (cmdArgs.shouldExit())
         return 1;

@@ -1,6 +1,6 @@
 #include "tools/gramforge/sourcetext.h"
 
-#include "kellorn/util/text.h"
+#include "kellorn/util/unicode.h"
 
 #include <algorithm>
 
@@ -13,13 +13,94 @@ std::string guardMarkers(std::string text) {
     return text;
 }
 
+namespace {
+
+namespace unicode = kellorn::util::unicode;
+
+bool mustEscape(char32_t c) {
+    using unicode::GeneralCategory;
+    const GeneralCategory category = unicode::generalCategory(c);
+    return category == GeneralCategory::Cc || category == GeneralCategory::Cf ||
+           category == GeneralCategory::Zl || category == GeneralCategory::Zp;
+}
+
+/// Appends one character of a literal's inside. The ASCII controls are written as three octal
+/// digits, which no following digit can extend; the others by their code point.
+void appendEscaped(std::string& out, char32_t c, char32_t previous) {
+    switch (c) {
+    case U'\\':
+        out += "\\\\";
+        return;
+    case U'"':
+        out += "\\\"";
+        return;
+    case U'\r':
+        out += "\\r";
+        return;
+    case U'\n':
+        out += "\\n";
+        return;
+    case U'\t':
+        out += "\\t";
+        return;
+    case U'?':
+        out += previous == U'?' ? "\\?" : "?";
+        return;
+    default:
+        break;
+    }
+    if (!mustEscape(c)) {
+        unicode::appendUtf8(out, c);
+        return;
+    }
+    auto appendDigits = [&](int digits, int bits) {
+        for (int i = digits - 1; i >= 0; --i)
+            out += "0123456789ABCDEF"[(c >> (i * bits)) & ((1u << bits) - 1)];
+    };
+    if (c < 0x80) {
+        out += '\\';
+        appendDigits(3, 3);
+    } else if (c > 0xFFFF) {
+        out += "\\U";
+        appendDigits(8, 4);
+    } else {
+        out += "\\u";
+        appendDigits(4, 4);
+    }
+}
+
+} // namespace
+
 std::string quoted(std::string_view text) {
-    return guardMarkers(kellorn::util::escapeDDQS(text));
+    return "\"" + quotedInner(text) + "\"";
 }
 
 std::string quotedInner(std::string_view text) {
-    const std::string literal = quoted(text);
-    return literal.substr(1, literal.size() - 2);
+    std::string inner;
+    char32_t previous = 0;
+    for (size_t at = 0, size = 0; at < text.size(); at += size) {
+        const char32_t c = unicode::decodeUtf8(text, at, size);
+        appendEscaped(inner, c, previous);
+        previous = c;
+    }
+    return guardMarkers(inner);
+}
+
+std::string quotedInner(std::u32string_view text) {
+    std::string inner;
+    char32_t previous = 0;
+    for (const char32_t c : text) {
+        appendEscaped(inner, c, previous);
+        previous = c;
+    }
+    return guardMarkers(inner);
+}
+
+size_t characterCount(std::string_view text) {
+    size_t count = 0;
+    for (size_t at = 0, size = 0; at < text.size(); at += size, ++count)
+        unicode::decodeUtf8(text, at, size);
+    return count;
 }
 
 std::vector<std::string> sortedByBytes(std::vector<std::string> names) {

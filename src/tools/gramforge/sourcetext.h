@@ -12,10 +12,17 @@ namespace tools::gramforge {
 /// marker of its own. For texts whose only comment openers lie inside literals.
 std::string guardMarkers(std::string text);
 
-/// A quoted, escaped text literal, safe from the expander: "q\"\\".
+/// A quoted, escaped text literal, safe from the expander: "q\"\\". Beyond the escapes of
+/// the records' own text forms, control and format characters (bidirectional controls among
+/// them) are written as escapes, and a "?" after a "?" as "\?", so that no compiler warns of
+/// them; the literal still compiles to the same text.
 std::string quoted(std::string_view text);
 /// The literal's inside, without the quotes.
 std::string quotedInner(std::string_view text);
+/// The same for a 32-bit text, without the quotes and the U prefix.
+std::string quotedInner(std::u32string_view text);
+/// The number of characters (code points) the UTF-8 text holds.
+size_t characterCount(std::string_view text);
 
 /// Distinct names, ordered by their bytes compared as signed values, a prefix first.
 std::vector<std::string> sortedByBytes(std::vector<std::string> names);

@@ -134,7 +134,7 @@ void printListing(const Language& language) {
 }
 
 int run(const std::vector<std::string>& args) {
-    varnex::Varnex::langDir = kellorn::util::getExecPath() + "../lang/";
+    varnex::Varnex::langDir() = kellorn::util::getExecPath() + "../lang/";
     if (args.size() != 2) {
         printUsage();
         return 1;

@@ -24,6 +24,7 @@ enum : int32_t {
     Semicolon = 8,
     Items = 9,
     Item = 10,
+    Odd = 11,
 };
 
 LALRAction act(int32_t symbol, LALRAction::Type type, int32_t target) {
@@ -47,7 +48,7 @@ Grammar makeForgeGrammar() {
     g.startSymbolIndex = Items;
     g.symbols = {
         Symbol("EOF", SymbolType::Eof, Eof),
-        Symbol("Error", SymbolType::Error, 1),
+        Symbol("Fault", SymbolType::Error, 1),
         Symbol("Whitespace", SymbolType::Whitespace, Whitespace),
         Symbol("Comment Start", SymbolType::CommentStart, CommentStart),
         Symbol("Comment End", SymbolType::CommentEnd, CommentEnd),
@@ -57,10 +58,13 @@ Grammar makeForgeGrammar() {
         Symbol("q\"\\", SymbolType::Terminal, Semicolon),
         Symbol("<Items>", SymbolType::NonTerminal, Items),
         Symbol("<Item>", SymbolType::NonTerminal, Item),
+        // No text reaches it: it is there for what its name holds.
+        Symbol("Odd \u202E?\?=\x01", SymbolType::Terminal, Odd),
     };
-    g.charSets = {CharSet(U" \t\r\n"), CharSet(U"/"), CharSet(U"*"),
-                  CharSet(U"#"),       CharSet(U"!"), CharSet(U"abcdefghijklmnopqrstuvwxyz"),
-                  CharSet(U";")};
+    g.charSets = {CharSet(U" \t\r\n"), CharSet(U"/"),
+                  CharSet(U"*"),       CharSet(U"#"),
+                  CharSet(U"!"),       CharSet(U"abcdefghijklmnopqrstuvwxyz"),
+                  CharSet(U";"),       CharSet(U"\u202E\u0085?\?=")};
     g.rules = {Rule(Items, {Items, Item}), Rule(Items, {}), Rule(Item, {Id, Semicolon}),
                Rule(Item, {Bang})};
     g.dfaStates = {

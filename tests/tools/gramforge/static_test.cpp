@@ -51,10 +51,10 @@ TEST(StaticLanguage, HoldsTheLoadedTables) {
     EXPECT_EQ(lang.eofSymbol(), file.eofSymbol());
     EXPECT_EQ(lang.errorSymbol(), file.errorSymbol());
     // By their bytes: "<" before the capitals, the capitals before "q".
-    EXPECT_EQ(
-        lang.uniqueSymbolNames(),
-        (std::vector<std::string>{"<Item>", "<Items>", "Comment", "Comment End", "Comment Start",
-                                  "EOF", "Error", "Id", "Whitespace", "q\"\\"}));
+    EXPECT_EQ(lang.uniqueSymbolNames(),
+              (std::vector<std::string>{"<Item>", "<Items>", "Comment", "Comment End",
+                                        "Comment Start", "EOF", "Fault", "Id", "Odd \u202E?\?=\x01",
+                                        "Whitespace", "q\"\\"}));
     for (const std::string& name : file.uniqueSymbolNames()) {
         EXPECT_EQ(lang.symbolsByName(name), file.symbolsByName(name)) << name;
         EXPECT_EQ(lang.isSymbolNameAmbiguous(name), file.isSymbolNameAmbiguous(name)) << name;
@@ -168,7 +168,7 @@ TEST(StaticLanguage, MergedErrorIsTyped) {
     const auto tokens = language_forge->lexer->tokens();
     ASSERT_EQ(tokens.size(), 2u);
     EXPECT_EQ(tokens[0]->toString(varnex::TokenToStringMode::Full), "$$");
-    using Error = Token_forge<SymbolType::Error, "Error">;
+    using Error = Token_forge<SymbolType::Error, "Fault">;
     EXPECT_NE(std::dynamic_pointer_cast<Error>(tokens[0]), nullptr);
 }
 

@@ -6,7 +6,14 @@
 //
 // The comments that open with "/*+" are the generator's markers. What stands in a REM block is
 // left out of a generated module, and what stands under VarnexGramForge is compiled only there.
-#pragma once
+//
+// Guarded rather than marked once-only: a compiler may take two generated copies of this file
+// (the same bytes and times) for one and skip the second, so each package's guard bears its
+// whole name.
+// clang-format off
+#ifndef samples_sumbaked_calc_VARNEX_ALL_H
+#define samples_sumbaked_calc_VARNEX_ALL_H
+// clang-format on
 
 
 
@@ -15,3 +22,5 @@
 #include "parser.h"
 #include "token.h"
 
+
+#endif

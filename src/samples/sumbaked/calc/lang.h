@@ -15,10 +15,11 @@
 #include "varnex/lang.h"
 
 
-// A generated language module includes this one, so the guard bears the language's name.
+// A generated language module includes this one, so the guard bears the whole package's name:
+// two languages of one last name may meet in one program.
 // clang-format off
-#ifndef VARNEX_LANG_H_calc
-#define VARNEX_LANG_H_calc
+#ifndef samples_sumbaked_calc_VARNEX_LANG_H
+#define samples_sumbaked_calc_VARNEX_LANG_H
 // clang-format on
 
 #include "varnex/base.h"
@@ -26,12 +27,14 @@
 #include "varnex/exception.h"
 #include "varnex/file.h"
 #include "varnex/lalrindex.h"
+#include "varnex/statictables.h"
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/functional.h"
 #include "kellorn/util/unicode.h"
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -67,9 +70,21 @@ using ::varnex::Language;
 using ::varnex::Lexer;
 using ::varnex::LexError;
 using ::varnex::LexException;
+using ::varnex::makeCharSets;
+using ::varnex::makeDFAStates;
+using ::varnex::makeLALRStates;
+using ::varnex::makeRules;
+using ::varnex::makeSymbol;
+using ::varnex::makeSymbolLookup;
+using ::varnex::makeSymbols;
 using ::varnex::ParseException;
 using ::varnex::Parser;
 using ::varnex::Rule;
+using ::varnex::StaticCharSet;
+using ::varnex::StaticDFAState;
+using ::varnex::StaticLALRState;
+using ::varnex::StaticRule;
+using ::varnex::StaticSymbol;
 using ::varnex::Symbol;
 using ::varnex::SymbolType;
 using ::varnex::Token;
@@ -85,10 +100,10 @@ class Language_calc : public ::varnex::Language {
 #ifdef VarnexGramForge
     // clang-format off
 public:
-    static inline const std::string staticName = "Calc";
-	static inline const std::string staticVer = "0.01";
-	static inline const std::string staticAuthor = "Kellorn Project";
-	static inline const std::string staticAbout = "Basic Calculator Grammar";
+    static constexpr std::string_view staticName = "Calc";
+	static constexpr std::string_view staticVer = "0.01";
+	static constexpr std::string_view staticAuthor = "Kellorn Project";
+	static constexpr std::string_view staticAbout = "Basic Calculator Grammar";
 	static constexpr bool staticCaseSensitive = false;
 
 	static constexpr int32_t staticStartSymbolIndex = 10;
@@ -97,7 +112,7 @@ public:
 	static constexpr int32_t staticEofSymbolIndex = 0;
 	static constexpr int32_t staticErrorSymbolIndex = 1;
 
-	static inline const std::vector<std::string> staticUniqueSymbolNameArray = {
+	static constexpr std::array<std::string_view, 14> staticUniqueSymbolNameArray = {
 		"(",
 		")",
 		"*",
@@ -114,79 +129,117 @@ public:
 		"Whitespace",
 	};
 
-	static inline const std::vector<Symbol> staticSymbolTable = {
-		Symbol("EOF",SymbolType::Eof,0),
-		Symbol("Error",SymbolType::Error,1),
-		Symbol("Whitespace",SymbolType::Whitespace,2),
-		Symbol("-",SymbolType::Terminal,3),
-		Symbol("(",SymbolType::Terminal,4),
-		Symbol(")",SymbolType::Terminal,5),
-		Symbol("*",SymbolType::Terminal,6),
-		Symbol("/",SymbolType::Terminal,7),
-		Symbol("+",SymbolType::Terminal,8),
-		Symbol("Number",SymbolType::Terminal,9),
-		Symbol("<Add Exp>",SymbolType::NonTerminal,10),
-		Symbol("<Mult Exp>",SymbolType::NonTerminal,11),
-		Symbol("<Negate Exp>",SymbolType::NonTerminal,12),
-		Symbol("<Value>",SymbolType::NonTerminal,13),
+	static constexpr std::array<StaticSymbol, 14> staticSymbolTable = {
+		StaticSymbol("EOF",SymbolType::Eof,0),
+		StaticSymbol("Error",SymbolType::Error,1),
+		StaticSymbol("Whitespace",SymbolType::Whitespace,2),
+		StaticSymbol("-",SymbolType::Terminal,3),
+		StaticSymbol("(",SymbolType::Terminal,4),
+		StaticSymbol(")",SymbolType::Terminal,5),
+		StaticSymbol("*",SymbolType::Terminal,6),
+		StaticSymbol("/",SymbolType::Terminal,7),
+		StaticSymbol("+",SymbolType::Terminal,8),
+		StaticSymbol("Number",SymbolType::Terminal,9),
+		StaticSymbol("<Add Exp>",SymbolType::NonTerminal,10),
+		StaticSymbol("<Mult Exp>",SymbolType::NonTerminal,11),
+		StaticSymbol("<Negate Exp>",SymbolType::NonTerminal,12),
+		StaticSymbol("<Value>",SymbolType::NonTerminal,13),
 	};
 
-	static inline const std::vector<CharSet> staticCharSetTable = {
-		CharSet(U"\t\n\r  "),
-		CharSet(U"-"),
-		CharSet(U"("),
-		CharSet(U")"),
-		CharSet(U"*"),
-		CharSet(U"/"),
-		CharSet(U"+"),
-		CharSet(U"0123456789"),
+	static constexpr std::array<StaticCharSet, 8> staticCharSetTable = {
+		StaticCharSet(U"\t\n\013\014\r  "),
+		StaticCharSet(U"-"),
+		StaticCharSet(U"("),
+		StaticCharSet(U")"),
+		StaticCharSet(U"*"),
+		StaticCharSet(U"/"),
+		StaticCharSet(U"+"),
+		StaticCharSet(U"0123456789"),
 	};
 
-	static inline const std::vector<Rule> staticRuleTable = {
-		Rule( 10, {10, 8, 11} ),
-		Rule( 10, {10, 3, 11} ),
-		Rule( 10, {11} ),
-		Rule( 11, {11, 6, 12} ),
-		Rule( 11, {11, 7, 12} ),
-		Rule( 11, {12} ),
-		Rule( 12, {3, 13} ),
-		Rule( 12, {13} ),
-		Rule( 13, {9} ),
-		Rule( 13, {4, 10, 5} ),
+	static constexpr std::array<int32_t, 21> staticRuleBodies = {
+		10, 8, 11,
+		10, 3, 11,
+		11,
+		11, 6, 12,
+		11, 7, 12,
+		12,
+		3, 13,
+		13,
+		9,
+		4, 10, 5,
+	};
+	static constexpr std::array<StaticRule, 10> staticRuleTable = {
+		StaticRule{ 10, 0, 3 },
+		StaticRule{ 10, 3, 3 },
+		StaticRule{ 10, 6, 1 },
+		StaticRule{ 11, 7, 3 },
+		StaticRule{ 11, 10, 3 },
+		StaticRule{ 11, 13, 1 },
+		StaticRule{ 12, 14, 2 },
+		StaticRule{ 12, 16, 1 },
+		StaticRule{ 13, 17, 1 },
+		StaticRule{ 13, 18, 3 },
 	};
 
-	static inline const std::vector<DFAState> staticDFATable = {
-		DFAState( false, 0, {DFAStateEdge(0,1), DFAStateEdge(1,2), DFAStateEdge(2,3), DFAStateEdge(3,4), DFAStateEdge(4,5), DFAStateEdge(5,6), DFAStateEdge(6,7), DFAStateEdge(7,8)} ),
-		DFAState( true, 2, {DFAStateEdge(0,1)} ),
-		DFAState( true, 3, {} ),
-		DFAState( true, 4, {} ),
-		DFAState( true, 5, {} ),
-		DFAState( true, 6, {} ),
-		DFAState( true, 7, {} ),
-		DFAState( true, 8, {} ),
-		DFAState( true, 9, {DFAStateEdge(7,8)} ),
+	static constexpr std::array<DFAStateEdge, 10> staticDFAEdges = {
+		DFAStateEdge(0,1), DFAStateEdge(1,2), DFAStateEdge(2,3), DFAStateEdge(3,4), DFAStateEdge(4,5), DFAStateEdge(5,6), DFAStateEdge(6,7), DFAStateEdge(7,8),
+		DFAStateEdge(0,1),
+		DFAStateEdge(7,8),
+	};
+	static constexpr std::array<StaticDFAState, 9> staticDFATable = {
+		StaticDFAState{ false, 0, 0, 8 },
+		StaticDFAState{ true, 2, 8, 1 },
+		StaticDFAState{ true, 3, 9, 0 },
+		StaticDFAState{ true, 4, 9, 0 },
+		StaticDFAState{ true, 5, 9, 0 },
+		StaticDFAState{ true, 6, 9, 0 },
+		StaticDFAState{ true, 7, 9, 0 },
+		StaticDFAState{ true, 8, 9, 0 },
+		StaticDFAState{ true, 9, 9, 1 },
 	};
 
-	static inline const std::vector<LALRState> staticLALRTable = {
-		LALRState( {LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(10,LALRAction::Type::Goto,4), LALRAction(11,LALRAction::Type::Goto,5), LALRAction(12,LALRAction::Type::Goto,6), LALRAction(13,LALRAction::Type::Goto,7)} ),
-		LALRState( {LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(13,LALRAction::Type::Goto,8)} ),
-		LALRState( {LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(10,LALRAction::Type::Goto,9), LALRAction(11,LALRAction::Type::Goto,5), LALRAction(12,LALRAction::Type::Goto,6), LALRAction(13,LALRAction::Type::Goto,7)} ),
-		LALRState( {LALRAction(0,LALRAction::Type::Reduce,8), LALRAction(3,LALRAction::Type::Reduce,8), LALRAction(5,LALRAction::Type::Reduce,8), LALRAction(6,LALRAction::Type::Reduce,8), LALRAction(7,LALRAction::Type::Reduce,8), LALRAction(8,LALRAction::Type::Reduce,8)} ),
-		LALRState( {LALRAction(0,LALRAction::Type::Accept,0), LALRAction(3,LALRAction::Type::Shift,10), LALRAction(8,LALRAction::Type::Shift,11)} ),
-		LALRState( {LALRAction(6,LALRAction::Type::Shift,12), LALRAction(7,LALRAction::Type::Shift,13), LALRAction(0,LALRAction::Type::Reduce,2), LALRAction(3,LALRAction::Type::Reduce,2), LALRAction(5,LALRAction::Type::Reduce,2), LALRAction(8,LALRAction::Type::Reduce,2)} ),
-		LALRState( {LALRAction(0,LALRAction::Type::Reduce,5), LALRAction(3,LALRAction::Type::Reduce,5), LALRAction(5,LALRAction::Type::Reduce,5), LALRAction(6,LALRAction::Type::Reduce,5), LALRAction(7,LALRAction::Type::Reduce,5), LALRAction(8,LALRAction::Type::Reduce,5)} ),
-		LALRState( {LALRAction(0,LALRAction::Type::Reduce,7), LALRAction(3,LALRAction::Type::Reduce,7), LALRAction(5,LALRAction::Type::Reduce,7), LALRAction(6,LALRAction::Type::Reduce,7), LALRAction(7,LALRAction::Type::Reduce,7), LALRAction(8,LALRAction::Type::Reduce,7)} ),
-		LALRState( {LALRAction(0,LALRAction::Type::Reduce,6), LALRAction(3,LALRAction::Type::Reduce,6), LALRAction(5,LALRAction::Type::Reduce,6), LALRAction(6,LALRAction::Type::Reduce,6), LALRAction(7,LALRAction::Type::Reduce,6), LALRAction(8,LALRAction::Type::Reduce,6)} ),
-		LALRState( {LALRAction(3,LALRAction::Type::Shift,10), LALRAction(5,LALRAction::Type::Shift,14), LALRAction(8,LALRAction::Type::Shift,11)} ),
-		LALRState( {LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(11,LALRAction::Type::Goto,15), LALRAction(12,LALRAction::Type::Goto,6), LALRAction(13,LALRAction::Type::Goto,7)} ),
-		LALRState( {LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(11,LALRAction::Type::Goto,16), LALRAction(12,LALRAction::Type::Goto,6), LALRAction(13,LALRAction::Type::Goto,7)} ),
-		LALRState( {LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(12,LALRAction::Type::Goto,17), LALRAction(13,LALRAction::Type::Goto,7)} ),
-		LALRState( {LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(12,LALRAction::Type::Goto,18), LALRAction(13,LALRAction::Type::Goto,7)} ),
-		LALRState( {LALRAction(0,LALRAction::Type::Reduce,9), LALRAction(3,LALRAction::Type::Reduce,9), LALRAction(5,LALRAction::Type::Reduce,9), LALRAction(6,LALRAction::Type::Reduce,9), LALRAction(7,LALRAction::Type::Reduce,9), LALRAction(8,LALRAction::Type::Reduce,9)} ),
-		LALRState( {LALRAction(6,LALRAction::Type::Shift,12), LALRAction(7,LALRAction::Type::Shift,13), LALRAction(0,LALRAction::Type::Reduce,1), LALRAction(3,LALRAction::Type::Reduce,1), LALRAction(5,LALRAction::Type::Reduce,1), LALRAction(8,LALRAction::Type::Reduce,1)} ),
-		LALRState( {LALRAction(6,LALRAction::Type::Shift,12), LALRAction(7,LALRAction::Type::Shift,13), LALRAction(0,LALRAction::Type::Reduce,0), LALRAction(3,LALRAction::Type::Reduce,0), LALRAction(5,LALRAction::Type::Reduce,0), LALRAction(8,LALRAction::Type::Reduce,0)} ),
-		LALRState( {LALRAction(0,LALRAction::Type::Reduce,3), LALRAction(3,LALRAction::Type::Reduce,3), LALRAction(5,LALRAction::Type::Reduce,3), LALRAction(6,LALRAction::Type::Reduce,3), LALRAction(7,LALRAction::Type::Reduce,3), LALRAction(8,LALRAction::Type::Reduce,3)} ),
-		LALRState( {LALRAction(0,LALRAction::Type::Reduce,4), LALRAction(3,LALRAction::Type::Reduce,4), LALRAction(5,LALRAction::Type::Reduce,4), LALRAction(6,LALRAction::Type::Reduce,4), LALRAction(7,LALRAction::Type::Reduce,4), LALRAction(8,LALRAction::Type::Reduce,4)} ),
+	static constexpr std::array<LALRAction, 105> staticLALRActions = {
+		LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(10,LALRAction::Type::Goto,4), LALRAction(11,LALRAction::Type::Goto,5), LALRAction(12,LALRAction::Type::Goto,6), LALRAction(13,LALRAction::Type::Goto,7),
+		LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(13,LALRAction::Type::Goto,8),
+		LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(10,LALRAction::Type::Goto,9), LALRAction(11,LALRAction::Type::Goto,5), LALRAction(12,LALRAction::Type::Goto,6), LALRAction(13,LALRAction::Type::Goto,7),
+		LALRAction(0,LALRAction::Type::Reduce,8), LALRAction(3,LALRAction::Type::Reduce,8), LALRAction(5,LALRAction::Type::Reduce,8), LALRAction(6,LALRAction::Type::Reduce,8), LALRAction(7,LALRAction::Type::Reduce,8), LALRAction(8,LALRAction::Type::Reduce,8),
+		LALRAction(0,LALRAction::Type::Accept,0), LALRAction(3,LALRAction::Type::Shift,10), LALRAction(8,LALRAction::Type::Shift,11),
+		LALRAction(6,LALRAction::Type::Shift,12), LALRAction(7,LALRAction::Type::Shift,13), LALRAction(0,LALRAction::Type::Reduce,2), LALRAction(3,LALRAction::Type::Reduce,2), LALRAction(5,LALRAction::Type::Reduce,2), LALRAction(8,LALRAction::Type::Reduce,2),
+		LALRAction(0,LALRAction::Type::Reduce,5), LALRAction(3,LALRAction::Type::Reduce,5), LALRAction(5,LALRAction::Type::Reduce,5), LALRAction(6,LALRAction::Type::Reduce,5), LALRAction(7,LALRAction::Type::Reduce,5), LALRAction(8,LALRAction::Type::Reduce,5),
+		LALRAction(0,LALRAction::Type::Reduce,7), LALRAction(3,LALRAction::Type::Reduce,7), LALRAction(5,LALRAction::Type::Reduce,7), LALRAction(6,LALRAction::Type::Reduce,7), LALRAction(7,LALRAction::Type::Reduce,7), LALRAction(8,LALRAction::Type::Reduce,7),
+		LALRAction(0,LALRAction::Type::Reduce,6), LALRAction(3,LALRAction::Type::Reduce,6), LALRAction(5,LALRAction::Type::Reduce,6), LALRAction(6,LALRAction::Type::Reduce,6), LALRAction(7,LALRAction::Type::Reduce,6), LALRAction(8,LALRAction::Type::Reduce,6),
+		LALRAction(3,LALRAction::Type::Shift,10), LALRAction(5,LALRAction::Type::Shift,14), LALRAction(8,LALRAction::Type::Shift,11),
+		LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(11,LALRAction::Type::Goto,15), LALRAction(12,LALRAction::Type::Goto,6), LALRAction(13,LALRAction::Type::Goto,7),
+		LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(11,LALRAction::Type::Goto,16), LALRAction(12,LALRAction::Type::Goto,6), LALRAction(13,LALRAction::Type::Goto,7),
+		LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(12,LALRAction::Type::Goto,17), LALRAction(13,LALRAction::Type::Goto,7),
+		LALRAction(3,LALRAction::Type::Shift,1), LALRAction(4,LALRAction::Type::Shift,2), LALRAction(9,LALRAction::Type::Shift,3), LALRAction(12,LALRAction::Type::Goto,18), LALRAction(13,LALRAction::Type::Goto,7),
+		LALRAction(0,LALRAction::Type::Reduce,9), LALRAction(3,LALRAction::Type::Reduce,9), LALRAction(5,LALRAction::Type::Reduce,9), LALRAction(6,LALRAction::Type::Reduce,9), LALRAction(7,LALRAction::Type::Reduce,9), LALRAction(8,LALRAction::Type::Reduce,9),
+		LALRAction(6,LALRAction::Type::Shift,12), LALRAction(7,LALRAction::Type::Shift,13), LALRAction(0,LALRAction::Type::Reduce,1), LALRAction(3,LALRAction::Type::Reduce,1), LALRAction(5,LALRAction::Type::Reduce,1), LALRAction(8,LALRAction::Type::Reduce,1),
+		LALRAction(6,LALRAction::Type::Shift,12), LALRAction(7,LALRAction::Type::Shift,13), LALRAction(0,LALRAction::Type::Reduce,0), LALRAction(3,LALRAction::Type::Reduce,0), LALRAction(5,LALRAction::Type::Reduce,0), LALRAction(8,LALRAction::Type::Reduce,0),
+		LALRAction(0,LALRAction::Type::Reduce,3), LALRAction(3,LALRAction::Type::Reduce,3), LALRAction(5,LALRAction::Type::Reduce,3), LALRAction(6,LALRAction::Type::Reduce,3), LALRAction(7,LALRAction::Type::Reduce,3), LALRAction(8,LALRAction::Type::Reduce,3),
+		LALRAction(0,LALRAction::Type::Reduce,4), LALRAction(3,LALRAction::Type::Reduce,4), LALRAction(5,LALRAction::Type::Reduce,4), LALRAction(6,LALRAction::Type::Reduce,4), LALRAction(7,LALRAction::Type::Reduce,4), LALRAction(8,LALRAction::Type::Reduce,4),
+	};
+	static constexpr std::array<StaticLALRState, 19> staticLALRTable = {
+		StaticLALRState{ 0, 7 },
+		StaticLALRState{ 7, 3 },
+		StaticLALRState{ 10, 7 },
+		StaticLALRState{ 17, 6 },
+		StaticLALRState{ 23, 3 },
+		StaticLALRState{ 26, 6 },
+		StaticLALRState{ 32, 6 },
+		StaticLALRState{ 38, 6 },
+		StaticLALRState{ 44, 6 },
+		StaticLALRState{ 50, 3 },
+		StaticLALRState{ 53, 6 },
+		StaticLALRState{ 59, 6 },
+		StaticLALRState{ 65, 5 },
+		StaticLALRState{ 70, 5 },
+		StaticLALRState{ 75, 6 },
+		StaticLALRState{ 81, 6 },
+		StaticLALRState{ 87, 6 },
+		StaticLALRState{ 93, 6 },
+		StaticLALRState{ 99, 6 },
 	};
 
     std::shared_ptr<Lexer> lexCodeX(std::string_view source, const std::string& filename) override;
@@ -216,20 +269,20 @@ public:
 
     /// The symbols bearing the name, from the compiled-in selection.
     static std::vector<Symbol> staticLookupSymbol(const std::string& name) {
-        if (name == "(")                 return {Symbol("(",SymbolType::Terminal,4)};
-			if (name == ")")                 return {Symbol(")",SymbolType::Terminal,5)};
-			if (name == "*")                 return {Symbol("*",SymbolType::Terminal,6)};
-			if (name == "+")                 return {Symbol("+",SymbolType::Terminal,8)};
-			if (name == "-")                 return {Symbol("-",SymbolType::Terminal,3)};
-			if (name == "/")                 return {Symbol("/",SymbolType::Terminal,7)};
-			if (name == "<Add Exp>")         return {Symbol("<Add Exp>",SymbolType::NonTerminal,10)};
-			if (name == "<Mult Exp>")        return {Symbol("<Mult Exp>",SymbolType::NonTerminal,11)};
-			if (name == "<Negate Exp>")      return {Symbol("<Negate Exp>",SymbolType::NonTerminal,12)};
-			if (name == "<Value>")           return {Symbol("<Value>",SymbolType::NonTerminal,13)};
-			if (name == "EOF")               return {Symbol("EOF",SymbolType::Eof,0)};
-			if (name == "Error")             return {Symbol("Error",SymbolType::Error,1)};
-			if (name == "Number")            return {Symbol("Number",SymbolType::Terminal,9)};
-			if (name == "Whitespace")        return {Symbol("Whitespace",SymbolType::Whitespace,2)};
+        if (name == "(")                 return makeSymbols({StaticSymbol("(",SymbolType::Terminal,4)});
+			if (name == ")")                 return makeSymbols({StaticSymbol(")",SymbolType::Terminal,5)});
+			if (name == "*")                 return makeSymbols({StaticSymbol("*",SymbolType::Terminal,6)});
+			if (name == "+")                 return makeSymbols({StaticSymbol("+",SymbolType::Terminal,8)});
+			if (name == "-")                 return makeSymbols({StaticSymbol("-",SymbolType::Terminal,3)});
+			if (name == "/")                 return makeSymbols({StaticSymbol("/",SymbolType::Terminal,7)});
+			if (name == "<Add Exp>")         return makeSymbols({StaticSymbol("<Add Exp>",SymbolType::NonTerminal,10)});
+			if (name == "<Mult Exp>")        return makeSymbols({StaticSymbol("<Mult Exp>",SymbolType::NonTerminal,11)});
+			if (name == "<Negate Exp>")      return makeSymbols({StaticSymbol("<Negate Exp>",SymbolType::NonTerminal,12)});
+			if (name == "<Value>")           return makeSymbols({StaticSymbol("<Value>",SymbolType::NonTerminal,13)});
+			if (name == "EOF")               return makeSymbols({StaticSymbol("EOF",SymbolType::Eof,0)});
+			if (name == "Error")             return makeSymbols({StaticSymbol("Error",SymbolType::Error,1)});
+			if (name == "Number")            return makeSymbols({StaticSymbol("Number",SymbolType::Terminal,9)});
+			if (name == "Whitespace")        return makeSymbols({StaticSymbol("Whitespace",SymbolType::Whitespace,2)});
 			return {};
     }
     static bool staticIsSymbolNameValid(const std::string& name) {
@@ -239,7 +292,7 @@ public:
         return staticLookupSymbol(name).size() > 1;
     }
     static std::vector<std::string> staticUniqueSymbolNames() {
-        return staticUniqueSymbolNameArray;
+        return {staticUniqueSymbolNameArray.begin(), staticUniqueSymbolNameArray.end()};
     }
     static Symbol staticEofSymbol() {
         return staticSymbolAt(staticEofSymbolIndex, "EOF");
@@ -256,10 +309,10 @@ protected:
 private:
     // The one instance is made below; the tables are the static data above.
     Language_calc() {
-        name(staticName);
-		ver(staticVer);
-		author(staticAuthor);
-		about(staticAbout);
+        name(std::string(staticName));
+		ver(std::string(staticVer));
+		author(std::string(staticAuthor));
+		about(std::string(staticAbout));
 		caseSensitive(staticCaseSensitive);
 
 		startSymbolIndex(staticStartSymbolIndex);
@@ -268,28 +321,28 @@ private:
 		eofSymbolIndex(staticEofSymbolIndex);
 		errorSymbolIndex(staticErrorSymbolIndex);
 
-		symbolTable(staticSymbolTable);
-		charSetTable(staticCharSetTable);
-		ruleTable(staticRuleTable);
-		dfaTable(staticDFATable);
-		lalrTable(staticLALRTable);
+		symbolTable(makeSymbols(staticSymbolTable));
+		charSetTable(makeCharSets(staticCharSetTable));
+		ruleTable(makeRules(staticRuleTable, staticRuleBodies));
+		dfaTable(makeDFAStates(staticDFATable, staticDFAEdges));
+		lalrTable(makeLALRStates(staticLALRTable, staticLALRActions));
 
-		symbolLookup = {
-				{"("                  , {Symbol("(",SymbolType::Terminal,4)}},
-				{")"                  , {Symbol(")",SymbolType::Terminal,5)}},
-				{"*"                  , {Symbol("*",SymbolType::Terminal,6)}},
-				{"+"                  , {Symbol("+",SymbolType::Terminal,8)}},
-				{"-"                  , {Symbol("-",SymbolType::Terminal,3)}},
-				{"/"                  , {Symbol("/",SymbolType::Terminal,7)}},
-				{"<Add Exp>"          , {Symbol("<Add Exp>",SymbolType::NonTerminal,10)}},
-				{"<Mult Exp>"         , {Symbol("<Mult Exp>",SymbolType::NonTerminal,11)}},
-				{"<Negate Exp>"       , {Symbol("<Negate Exp>",SymbolType::NonTerminal,12)}},
-				{"<Value>"            , {Symbol("<Value>",SymbolType::NonTerminal,13)}},
-				{"EOF"                , {Symbol("EOF",SymbolType::Eof,0)}},
-				{"Error"              , {Symbol("Error",SymbolType::Error,1)}},
-				{"Number"             , {Symbol("Number",SymbolType::Terminal,9)}},
-				{"Whitespace"         , {Symbol("Whitespace",SymbolType::Whitespace,2)}}
-			};
+		symbolLookup = makeSymbolLookup({
+				{"("                  , {StaticSymbol("(",SymbolType::Terminal,4)}},
+				{")"                  , {StaticSymbol(")",SymbolType::Terminal,5)}},
+				{"*"                  , {StaticSymbol("*",SymbolType::Terminal,6)}},
+				{"+"                  , {StaticSymbol("+",SymbolType::Terminal,8)}},
+				{"-"                  , {StaticSymbol("-",SymbolType::Terminal,3)}},
+				{"/"                  , {StaticSymbol("/",SymbolType::Terminal,7)}},
+				{"<Add Exp>"          , {StaticSymbol("<Add Exp>",SymbolType::NonTerminal,10)}},
+				{"<Mult Exp>"         , {StaticSymbol("<Mult Exp>",SymbolType::NonTerminal,11)}},
+				{"<Negate Exp>"       , {StaticSymbol("<Negate Exp>",SymbolType::NonTerminal,12)}},
+				{"<Value>"            , {StaticSymbol("<Value>",SymbolType::NonTerminal,13)}},
+				{"EOF"                , {StaticSymbol("EOF",SymbolType::Eof,0)}},
+				{"Error"              , {StaticSymbol("Error",SymbolType::Error,1)}},
+				{"Number"             , {StaticSymbol("Number",SymbolType::Terminal,9)}},
+				{"Whitespace"         , {StaticSymbol("Whitespace",SymbolType::Whitespace,2)}}
+			});
     }
     friend std::shared_ptr<Language_calc> makeLanguage_calc();
 
@@ -298,7 +351,7 @@ private:
             throw InternalException(kellorn::util::sformat(
                 "{} symbol index {} lies outside the symbol table (length {})", which, index,
                 staticSymbolTable.size()));
-        return staticSymbolTable[static_cast<size_t>(index)];
+        return makeSymbol(staticSymbolTable[static_cast<size_t>(index)]);
     }
     // clang-format on
 #endif
@@ -319,7 +372,9 @@ inline const std::shared_ptr<Language_calc> language_calc =
 
 
 
-} // namespace varnex
+// clang-format off
+} // namespace samples::sumbaked::calc
+// clang-format on
 
 // The token, lexer and parser modules join here, followed by the entry points' definitions,
 // so that whichever engine header comes first, Language is complete before they are read.
@@ -381,7 +436,9 @@ inline std::shared_ptr<Parser_calc> Language_calc::parseCode(std::string_view so
 // clang-format on
 #endif
 
-} // namespace varnex
+// clang-format off
+} // namespace samples::sumbaked::calc
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge

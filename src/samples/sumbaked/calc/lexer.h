@@ -13,10 +13,10 @@
 #include "varnex/lexer.h"
 
 
-// A generated lexer module includes this one, so the guard bears the language's name.
+// A generated lexer module includes this one, so the guard bears the whole package's name.
 // clang-format off
-#ifndef VARNEX_LEXER_H_calc
-#define VARNEX_LEXER_H_calc
+#ifndef samples_sumbaked_calc_VARNEX_LEXER_H
+#define samples_sumbaked_calc_VARNEX_LEXER_H
 // clang-format on
 
 #include "varnex/base.h"
@@ -360,7 +360,9 @@ Lexer_calc::process(std::string_view sourceText,
     return _tokens;
 }
 
-} // namespace varnex
+// clang-format off
+} // namespace samples::sumbaked::calc
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge

@@ -13,10 +13,10 @@
 #include "varnex/parser.h"
 
 
-// A generated parser module includes this one, so the guard bears the language's name.
+// A generated parser module includes this one, so the guard bears the whole package's name.
 // clang-format off
-#ifndef VARNEX_PARSER_H_calc
-#define VARNEX_PARSER_H_calc
+#ifndef samples_sumbaked_calc_VARNEX_PARSER_H
+#define samples_sumbaked_calc_VARNEX_PARSER_H
 // clang-format on
 
 #include "varnex/base.h"
@@ -331,7 +331,9 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
     return parseTreeX;
 }
 
-} // namespace varnex
+// clang-format off
+} // namespace samples::sumbaked::calc
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge

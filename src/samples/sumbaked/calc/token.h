@@ -17,10 +17,10 @@
 #include "varnex/token.h"
 
 
-// A generated token module includes this one, so the guard bears the language's name.
+// A generated token module includes this one, so the guard bears the whole package's name.
 // clang-format off
-#ifndef VARNEX_TOKEN_H_calc
-#define VARNEX_TOKEN_H_calc
+#ifndef samples_sumbaked_calc_VARNEX_TOKEN_H
+#define samples_sumbaked_calc_VARNEX_TOKEN_H
 // clang-format on
 
 #include "varnex/base.h"
@@ -46,6 +46,29 @@ namespace samples::sumbaked::calc {
 
 #ifdef VarnexGramForge
 // clang-format off
+// The position of a symbol name among the grammar's sorted names (their bytes compared as
+// signed values, as the generator sorts them), -1 for any other text. Found once for each name
+// a program writes, so that the selection chains compare small integers only.
+consteval int32_t nameIndex_calc(std::string_view name) {
+    const auto& names = Language_calc::staticUniqueSymbolNameArray;
+    auto less = [](std::string_view a, std::string_view b) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i])
+                return static_cast<signed char>(a[i]) < static_cast<signed char>(b[i]);
+        return a.size() < b.size();
+    };
+    std::size_t low = 0;
+    std::size_t high = names.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (less(names[middle], name))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < names.size() && names[low] == name ? static_cast<int32_t>(low) : -1;
+}
+
 // A symbol name as a template argument, sized by the grammar's longest name: a longer text
 // cannot name a symbol, so it is kept apart (fits is false) and selects nothing.
 struct TokenName_calc {
@@ -54,24 +77,21 @@ struct TokenName_calc {
     std::size_t length = 0;
     bool isNull = true;
     bool fits = true;
+    /// The name's place among the sorted names; -1 for a null name or one no symbol bears.
+    int32_t index = -1;
 
     constexpr TokenName_calc() = default;
     consteval TokenName_calc(std::nullptr_t) {}
     template <std::size_t N>
     consteval TokenName_calc(const char (&name)[N])
-        : length(N - 1 <= capacity ? N - 1 : capacity), isNull(false), fits(N - 1 <= capacity) {
+        : length(N - 1 <= capacity ? N - 1 : capacity), isNull(false), fits(N - 1 <= capacity),
+          index(fits ? nameIndex_calc(std::string_view(name, N - 1)) : -1) {
         for (std::size_t i = 0; i < length; ++i)
             text[i] = name[i];
     }
     constexpr std::string_view view() const { return {text, length}; }
     friend constexpr bool operator==(const TokenName_calc&,
                                      const TokenName_calc&) = default;
-    // Against a literal without converting it: the chains compare a name with every symbol's,
-    // and a conversion would be evaluated even where && has already failed.
-    template <std::size_t N>
-    friend constexpr bool operator==(const TokenName_calc& name, const char (&literal)[N]) {
-        return !name.isNull && name.fits && name.view() == std::string_view(literal, N - 1);
-    }
 };
 
 // One argument of the token selector: a symbol name, a symbol type or a rule index, so that
@@ -117,36 +137,37 @@ using SubTokenAt = typename SubTokenAtOf<k, Types...>::type;
 
 template <SymbolType staticSymbolType, TokenName_calc staticName, int32_t staticRuleId = -1>
 class _Token_calc;
+class Base_Token_calc;
 
 template <TokenName_calc staticName>
 consteval auto selectTokenByName() {
-	if constexpr (staticName == "(")
+	if constexpr (staticName.index == 0)
 		return std::type_identity<_Token_calc<SymbolType::Terminal, staticName>>{};
-	else if constexpr (staticName == ")")
+	else if constexpr (staticName.index == 1)
 		return std::type_identity<_Token_calc<SymbolType::Terminal, staticName>>{};
-	else if constexpr (staticName == "*")
+	else if constexpr (staticName.index == 2)
 		return std::type_identity<_Token_calc<SymbolType::Terminal, staticName>>{};
-	else if constexpr (staticName == "+")
+	else if constexpr (staticName.index == 3)
 		return std::type_identity<_Token_calc<SymbolType::Terminal, staticName>>{};
-	else if constexpr (staticName == "-")
+	else if constexpr (staticName.index == 4)
 		return std::type_identity<_Token_calc<SymbolType::Terminal, staticName>>{};
-	else if constexpr (staticName == "/")
+	else if constexpr (staticName.index == 5)
 		return std::type_identity<_Token_calc<SymbolType::Terminal, staticName>>{};
-	else if constexpr (staticName == "<Add Exp>")
+	else if constexpr (staticName.index == 6)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName>>{};
-	else if constexpr (staticName == "<Mult Exp>")
+	else if constexpr (staticName.index == 7)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName>>{};
-	else if constexpr (staticName == "<Negate Exp>")
+	else if constexpr (staticName.index == 8)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName>>{};
-	else if constexpr (staticName == "<Value>")
+	else if constexpr (staticName.index == 9)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName>>{};
-	else if constexpr (staticName == "EOF")
+	else if constexpr (staticName.index == 10)
 		return std::type_identity<_Token_calc<SymbolType::Eof, staticName>>{};
-	else if constexpr (staticName == "Error")
+	else if constexpr (staticName.index == 11)
 		return std::type_identity<_Token_calc<SymbolType::Error, staticName>>{};
-	else if constexpr (staticName == "Number")
+	else if constexpr (staticName.index == 12)
 		return std::type_identity<_Token_calc<SymbolType::Terminal, staticName>>{};
-	else if constexpr (staticName == "Whitespace")
+	else if constexpr (staticName.index == 13)
 		return std::type_identity<_Token_calc<SymbolType::Whitespace, staticName>>{};
 	else
 		static_assert(invalidSelection<staticName>, "Invalid token: Token_calc!('staticName')");
@@ -154,33 +175,33 @@ consteval auto selectTokenByName() {
 
 template <SymbolType staticSymbolType, TokenName_calc staticName>
 consteval auto selectTokenByTypeAndName() {
-	if constexpr (staticSymbolType == SymbolType::Eof && staticName == "EOF")
+	if constexpr (staticSymbolType == SymbolType::Eof && staticName.index == 10)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Error && staticName == "Error")
+	else if constexpr (staticSymbolType == SymbolType::Error && staticName.index == 11)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Whitespace && staticName == "Whitespace")
+	else if constexpr (staticSymbolType == SymbolType::Whitespace && staticName.index == 13)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "-")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 4)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "(")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 0)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == ")")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 1)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "*")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 2)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "/")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 5)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "+")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 3)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "Number")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 12)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::NonTerminal && staticName == "<Add Exp>")
+	else if constexpr (staticSymbolType == SymbolType::NonTerminal && staticName.index == 6)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::NonTerminal && staticName == "<Mult Exp>")
+	else if constexpr (staticSymbolType == SymbolType::NonTerminal && staticName.index == 7)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::NonTerminal && staticName == "<Negate Exp>")
+	else if constexpr (staticSymbolType == SymbolType::NonTerminal && staticName.index == 8)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
-	else if constexpr (staticSymbolType == SymbolType::NonTerminal && staticName == "<Value>")
+	else if constexpr (staticSymbolType == SymbolType::NonTerminal && staticName.index == 9)
 		return std::type_identity<_Token_calc<staticSymbolType, staticName>>{};
 	else
 		static_assert(invalidSelection<staticSymbolType, staticName>, "Invalid token: Token_calc!(SymbolType.staticSymbolType, 'staticName')");
@@ -188,25 +209,25 @@ consteval auto selectTokenByTypeAndName() {
 
 template <TokenName_calc staticName, int32_t staticRuleId>
 consteval auto selectTokenByRule() {
-	if constexpr (staticRuleId == 0 && staticName == "<Add Exp>")
+	if constexpr (staticRuleId == 0 && staticName.index == 6)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 1 && staticName == "<Add Exp>")
+	else if constexpr (staticRuleId == 1 && staticName.index == 6)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 2 && staticName == "<Add Exp>")
+	else if constexpr (staticRuleId == 2 && staticName.index == 6)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 3 && staticName == "<Mult Exp>")
+	else if constexpr (staticRuleId == 3 && staticName.index == 7)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 4 && staticName == "<Mult Exp>")
+	else if constexpr (staticRuleId == 4 && staticName.index == 7)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 5 && staticName == "<Mult Exp>")
+	else if constexpr (staticRuleId == 5 && staticName.index == 7)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 6 && staticName == "<Negate Exp>")
+	else if constexpr (staticRuleId == 6 && staticName.index == 8)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 7 && staticName == "<Negate Exp>")
+	else if constexpr (staticRuleId == 7 && staticName.index == 8)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 8 && staticName == "<Value>")
+	else if constexpr (staticRuleId == 8 && staticName.index == 9)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
-	else if constexpr (staticRuleId == 9 && staticName == "<Value>")
+	else if constexpr (staticRuleId == 9 && staticName.index == 9)
 		return std::type_identity<_Token_calc<SymbolType::NonTerminal, staticName, staticRuleId>>{};
 	else
 		static_assert(invalidSelection<staticName, staticRuleId>, "Invalid token: Token_calc!('staticName', staticRuleId)");
@@ -285,53 +306,65 @@ consteval auto selectSubTokenType() {
 template <int32_t ruleId, int32_t index>
 using SubTokenType_calc = SelectedType<decltype(selectSubTokenType<ruleId, index>())>;
 
-/// Whether T is the class of the symbol (type, name) or derived from it; never for a null name.
-template <typename T, SymbolType staticSymbolType, TokenName_calc staticName>
-inline constexpr bool isCorrectToken_calc =
-    std::is_base_of_v<_Token_calc<staticSymbolType, staticName>, T>;
+/// Whether T is the class of the symbol (type, name) or derived from it, the name given by its
+/// place among the sorted names. Read from T's own constants, so that no class of another
+/// symbol is made for the question. -1 stands for the null name, whose one class matches an
+/// empty body and is never made.
+template <typename T, SymbolType staticSymbolType, int32_t staticNameIndex>
+inline constexpr bool isCorrectToken_calc = [] {
+    if constexpr (staticNameIndex < 0)
+        return std::is_base_of_v<_Token_calc<staticSymbolType, nullptr>, T>;
+    else if constexpr (std::is_class_v<T> && requires { T::classSymbolType; T::classNameIndex; }) {
+        if constexpr (std::is_base_of_v<Base_Token_calc, T>)
+            return T::classSymbolType == staticSymbolType && T::classNameIndex == staticNameIndex;
+        else
+            return false;
+    } else
+        return false;
+}();
 
 template <TokenName_calc staticName, typename... subTokenTypes>
 consteval int32_t selectRuleId() {
-	if constexpr (staticName == "<Add Exp>" && sizeof...(subTokenTypes) == 3
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, "<Add Exp>">
-		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::Terminal, "+">
-		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::NonTerminal, "<Mult Exp>">)
+	if constexpr (staticName.index == 6 && sizeof...(subTokenTypes) == 3
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, 6>
+		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::Terminal, 3>
+		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::NonTerminal, 7>)
 		return 0;
-	else if constexpr (staticName == "<Add Exp>" && sizeof...(subTokenTypes) == 3
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, "<Add Exp>">
-		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::Terminal, "-">
-		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::NonTerminal, "<Mult Exp>">)
+	else if constexpr (staticName.index == 6 && sizeof...(subTokenTypes) == 3
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, 6>
+		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::Terminal, 4>
+		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::NonTerminal, 7>)
 		return 1;
-	else if constexpr (staticName == "<Add Exp>" && sizeof...(subTokenTypes) == 1
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, "<Mult Exp>">)
+	else if constexpr (staticName.index == 6 && sizeof...(subTokenTypes) == 1
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, 7>)
 		return 2;
-	else if constexpr (staticName == "<Mult Exp>" && sizeof...(subTokenTypes) == 3
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, "<Mult Exp>">
-		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::Terminal, "*">
-		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::NonTerminal, "<Negate Exp>">)
+	else if constexpr (staticName.index == 7 && sizeof...(subTokenTypes) == 3
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, 7>
+		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::Terminal, 2>
+		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::NonTerminal, 8>)
 		return 3;
-	else if constexpr (staticName == "<Mult Exp>" && sizeof...(subTokenTypes) == 3
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, "<Mult Exp>">
-		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::Terminal, "/">
-		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::NonTerminal, "<Negate Exp>">)
+	else if constexpr (staticName.index == 7 && sizeof...(subTokenTypes) == 3
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, 7>
+		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::Terminal, 5>
+		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::NonTerminal, 8>)
 		return 4;
-	else if constexpr (staticName == "<Mult Exp>" && sizeof...(subTokenTypes) == 1
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, "<Negate Exp>">)
+	else if constexpr (staticName.index == 7 && sizeof...(subTokenTypes) == 1
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, 8>)
 		return 5;
-	else if constexpr (staticName == "<Negate Exp>" && sizeof...(subTokenTypes) == 2
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::Terminal, "-">
-		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::NonTerminal, "<Value>">)
+	else if constexpr (staticName.index == 8 && sizeof...(subTokenTypes) == 2
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::Terminal, 4>
+		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::NonTerminal, 9>)
 		return 6;
-	else if constexpr (staticName == "<Negate Exp>" && sizeof...(subTokenTypes) == 1
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, "<Value>">)
+	else if constexpr (staticName.index == 8 && sizeof...(subTokenTypes) == 1
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::NonTerminal, 9>)
 		return 7;
-	else if constexpr (staticName == "<Value>" && sizeof...(subTokenTypes) == 1
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::Terminal, "Number">)
+	else if constexpr (staticName.index == 9 && sizeof...(subTokenTypes) == 1
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::Terminal, 12>)
 		return 8;
-	else if constexpr (staticName == "<Value>" && sizeof...(subTokenTypes) == 3
-		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::Terminal, "(">
-		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::NonTerminal, "<Add Exp>">
-		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::Terminal, ")">)
+	else if constexpr (staticName.index == 9 && sizeof...(subTokenTypes) == 3
+		&& isCorrectToken_calc<SubTokenAt<0, subTokenTypes...>, SymbolType::Terminal, 0>
+		&& isCorrectToken_calc<SubTokenAt<1, subTokenTypes...>, SymbolType::NonTerminal, 6>
+		&& isCorrectToken_calc<SubTokenAt<2, subTokenTypes...>, SymbolType::Terminal, 1>)
 		return 9;
 	else
 		static_assert(invalidSelection<staticName>, "Invalid rule: ruleIdOf_calc!('staticName', ...)");
@@ -345,36 +378,36 @@ inline constexpr int32_t ruleIdOf_calc = selectRuleId<staticName, subTokenTypes.
 template <SymbolType staticSymbolType, TokenName_calc staticName>
 consteval int32_t selectStaticId() {
     if constexpr (staticSymbolType == SymbolType::NonTerminal) {
-	if constexpr (staticName == "<Add Exp>")
+	if constexpr (staticName.index == 6)
 		return 10;
-	else if constexpr (staticName == "<Mult Exp>")
+	else if constexpr (staticName.index == 7)
 		return 11;
-	else if constexpr (staticName == "<Negate Exp>")
+	else if constexpr (staticName.index == 8)
 		return 12;
-	else if constexpr (staticName == "<Value>")
+	else if constexpr (staticName.index == 9)
 		return 13;
 	else
 		static_assert(invalidSelection<staticSymbolType, staticName>, "Invalid token: Token_calc!(SymbolType.staticSymbolType, 'staticName')");
     } else {
-	if constexpr (staticSymbolType == SymbolType::Eof && staticName == "EOF")
+	if constexpr (staticSymbolType == SymbolType::Eof && staticName.index == 10)
 		return 0;
-	else if constexpr (staticSymbolType == SymbolType::Error && staticName == "Error")
+	else if constexpr (staticSymbolType == SymbolType::Error && staticName.index == 11)
 		return 1;
-	else if constexpr (staticSymbolType == SymbolType::Whitespace && staticName == "Whitespace")
+	else if constexpr (staticSymbolType == SymbolType::Whitespace && staticName.index == 13)
 		return 2;
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "-")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 4)
 		return 3;
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "(")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 0)
 		return 4;
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == ")")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 1)
 		return 5;
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "*")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 2)
 		return 6;
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "/")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 5)
 		return 7;
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "+")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 3)
 		return 8;
-	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName == "Number")
+	else if constexpr (staticSymbolType == SymbolType::Terminal && staticName.index == 12)
 		return 9;
 	else
 		static_assert(invalidSelection<staticSymbolType, staticName>, "Invalid token: Token_calc!(SymbolType.staticSymbolType, 'staticName')");
@@ -428,6 +461,9 @@ class _Token_calc
 public:
     static constexpr std::string_view StringOf = staticName.view();
     static constexpr int32_t staticId = selectStaticId<staticSymbolType, staticName>();
+    // What the rule selector compares a given class with: its symbol's type and name.
+    static constexpr SymbolType classSymbolType = staticSymbolType;
+    static constexpr int32_t classNameIndex = staticName.index;
 
     static constexpr bool _firstCtorBlock = staticSymbolType != SymbolType::NonTerminal;
 	template <int = 0>
@@ -463,7 +499,9 @@ public:
 // clang-format on
 #endif
 
-} // namespace varnex
+// clang-format off
+} // namespace samples::sumbaked::calc
+// clang-format on
 
 #ifdef VarnexGramForge
 #undef VarnexGramForge
