@@ -1,5 +1,6 @@
 // varnex_bench: lexing and parsing speed and tree memory of the engine, side by side with a
 // flex+bison parser of the same calculator grammar.
+#include "compile_table.h"
 #include "engine_rows.h"
 #include "inputs.h"
 #include "memory.h"
@@ -11,6 +12,7 @@
 #include "kellorn/util/exception.h"
 #include "kellorn/util/writer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -95,6 +97,9 @@ int runBenchmark(const std::string& cgtPath) {
     figures.cgtPath = cgtPath;
     figures.repetitions = repetitions;
     figures.loading = medianOf(repetitions, [&] { return engine.measureLoading(); });
+    figures.largeCgtPath = VARNEX_BENCH_LARGE_CGT;
+    figures.largeLoading =
+        medianOf(repetitions, [&] { return EngineRows::measureLoading(figures.largeCgtPath); });
     for (size_t i = 0; i < inputSizes.size(); ++i) {
         SizeFigures& size = figures.sizes[i];
         size.bytes = inputSizes[i];
@@ -131,16 +136,63 @@ std::string defaultTablePath() {
     return error || relative.empty() ? table.string() : relative.string();
 }
 
+std::vector<std::string> splitList(std::string_view list) {
+    std::vector<std::string> items;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find('|', start), list.size());
+        if (end > start)
+            items.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+/// The generator's rows; the large grammar's only where the build has the test-support program
+/// that makes its table.
+int runCompileBenchmark(const std::string& cgtPath) {
+    Toolchain toolchain;
+    toolchain.gramforge = VARNEX_BENCH_GRAMFORGE;
+    toolchain.compiler = VARNEX_BENCH_COMPILER;
+    toolchain.engineInclude = VARNEX_BENCH_SOURCE_DIR "/src";
+    toolchain.libraries = splitList(VARNEX_BENCH_LIBRARIES);
+    CompileFigures figures;
+    figures.compiler = VARNEX_BENCH_COMPILER_NAME;
+    for (const std::string& flag : toolchain.flags)
+        figures.flags += (figures.flags.empty() ? "" : " ") + flag;
+    figures.calc = measureCompiling(toolchain, cgtPath, "calc", "1+2*3-(4/5)\n*-(6)");
+    figures.big.name = "big";
+    if (const std::string bigFixture = VARNEX_BENCH_BIG_FIXTURE; !bigFixture.empty())
+        figures.big = measureBigCompiling(toolchain, bigFixture);
+    for (const std::string& line : formatCompileTable(figures))
+        out().formatln("{}", line);
+    return 0;
+}
+
 int benchMain(const std::vector<std::string>& args) {
     if (args.size() == 5 && args[1] == memoryChildSwitch)
         return memoryChild(args);
-    if (args.size() > 2 || (args.size() == 2 && args[1].starts_with("-"))) {
-        out().formatln("usage: varnex_bench [table-file]");
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    std::string section;
+    if (!rest.empty() && (rest[0] == "--compile" || rest[0] == "--all")) {
+        section = rest[0];
+        rest.erase(rest.begin());
+    }
+    if (rest.size() > 1 || (rest.size() == 1 && rest[0].starts_with("-"))) {
+        out().formatln("usage: varnex_bench [--compile | --all] [table-file]");
         out().formatln("  table-file  the calculator grammar's table (default {})",
                        defaultTablePath());
+        out().formatln("  --compile   only the rows of generating and compiling static modules");
+        out().formatln("  --all       the engine's rows, then those");
         return 1;
     }
-    return runBenchmark(args.size() == 2 ? args[1] : defaultTablePath());
+    const std::string cgtPath = rest.size() == 1 ? rest[0] : defaultTablePath();
+    if (section != "--compile")
+        runBenchmark(cgtPath);
+    if (section.empty())
+        return 0;
+    if (section == "--all")
+        out().formatln("");
+    return runCompileBenchmark(cgtPath);
 }
 
 } // namespace

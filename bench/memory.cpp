@@ -1,10 +1,12 @@
 #include "memory.h"
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +29,8 @@ std::string ownProgram() {
     return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
-std::optional<std::string> runChild(const std::string& program,
-                                    const std::vector<std::string>& args) {
+std::optional<ChildRun> runMeasuredChild(const std::string& program,
+                                         const std::vector<std::string>& args) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return std::nullopt;
@@ -41,18 +43,19 @@ std::optional<std::string> runChild(const std::string& program,
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int spawned =
         posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
-    std::string output;
+    ChildRun run;
     if (spawned == 0) {
         char buffer[4096];
         for (;;) {
             const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
             if (got > 0)
-                output.append(buffer, static_cast<size_t>(got));
+                run.output.append(buffer, static_cast<size_t>(got));
             else if (got == 0 || errno != EINTR)
                 break;
         }
@@ -61,12 +64,26 @@ std::optional<std::string> runChild(const std::string& program,
     if (spawned != 0)
         return std::nullopt;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
+    rusage usage{};
+    // The child's usage includes that of the children it waited for, so a compiler driver
+    // reports the compiler's peak.
+    while (wait4(child, &status, 0, &usage) < 0)
         if (errno != EINTR)
             return std::nullopt;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    return output;
+    run.seconds = elapsed.count();
+    run.peakBytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+    return run;
+}
+
+std::optional<std::string> runChild(const std::string& program,
+                                    const std::vector<std::string>& args) {
+    std::optional<ChildRun> run = runMeasuredChild(program, args);
+    if (!run)
+        return std::nullopt;
+    return std::move(run->output);
 }
 
 } // namespace bench

@@ -29,4 +29,16 @@ std::string ownProgram();
 std::optional<std::string> runChild(const std::string& program,
                                     const std::vector<std::string>& args);
 
+/// A child that ran to its end: its output, its time from start to end, and the peak resident
+/// set of it or of the largest process it waited for (a compiler driver's compiler proper).
+struct ChildRun {
+    std::string output;
+    double seconds = 0;
+    uint64_t peakBytes = 0;
+};
+
+/// As runChild, with the child's time and peak memory.
+std::optional<ChildRun> runMeasuredChild(const std::string& program,
+                                         const std::vector<std::string>& args);
+
 } // namespace bench

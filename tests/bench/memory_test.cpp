@@ -19,5 +19,17 @@ TEST(MemoryTest, ChildOutputIsCapturedAndFailuresAreNothing) {
     EXPECT_EQ(runChild("/no/such/program", {"program"}), std::nullopt);
 }
 
+TEST(MemoryTest, MeasuredChildReportsItsPeakAndTime) {
+    // The shell's child sort holds its 64 MB of input; the shell waits for it.
+    const std::optional<ChildRun> run = runMeasuredChild(
+        "/bin/sh",
+        {"sh", "-c", "head -c 67108864 /dev/zero | tr '\\0' a | sort >/dev/null; printf done"});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->output, "done");
+    EXPECT_GT(run->seconds, 0);
+    EXPECT_GE(run->peakBytes, 48u << 20);
+    EXPECT_EQ(runMeasuredChild("/bin/sh", {"sh", "-c", "exit 1"}), std::nullopt);
+}
+
 } // namespace
 } // namespace bench
