@@ -250,7 +250,7 @@ inline const std::vector<std::shared_ptr<Token>>&
 #if 0
             // clang-format off
             /*+E:REM+*//*+S:ACCEPT_TERM:STORE+*/
-					_tokens.push_back(std::make_shared</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(/*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(lang, text, file, line, start, end, tokenMode, debugInfo));
 				/*+E:ACCEPT_TERM:STORE+*//*+S:REM+*/
             // clang-format on
 #endif

@@ -199,43 +199,43 @@ Lexer_calc::process(std::string_view sourceText,
             switch(symbol->id)
 				{
 				case 0:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Eof, "EOF">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Eof, "EOF">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 1:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Error, "Error">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Error, "Error">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 2:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Whitespace, "Whitespace">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Whitespace, "Whitespace">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 3:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Terminal, "-">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "-">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 4:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Terminal, "(">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "(">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 5:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Terminal, ")">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, ")">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 6:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Terminal, "*">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "*">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 7:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Terminal, "/">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "/">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 8:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Terminal, "+">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "+">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 9:
-					_tokens.push_back(std::make_shared<Token_calc<SymbolType::Terminal, "Number">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "Number">>(lang, text, file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				default:
