@@ -3,6 +3,7 @@
 #include "samples/sumbaked/calc/all.h"
 #include "varnex/all.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace bench {
@@ -41,8 +42,14 @@ uint64_t countTreeNodes(const varnex::Token& root) {
 }
 
 std::optional<Measured> EngineRows::measureLoading() {
+    return measureLoading(_cgtPath);
+}
+
+std::optional<Measured> EngineRows::measureLoading(const std::string& cgtPath) {
+    if (cgtPath.empty() || !std::filesystem::is_regular_file(cgtPath))
+        return std::nullopt;
     return timeOnce(
-        [&] { return varnex::Varnex::loadCGT(_cgtPath); },
+        [&] { return varnex::Varnex::loadCGT(cgtPath); },
         [](const std::shared_ptr<varnex::Language>& lang) { return lang->symbolTable().size(); });
 }
 

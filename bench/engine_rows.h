@@ -26,6 +26,8 @@ public:
 
     /// Loads the table file once.
     std::optional<Measured> measureLoading();
+    /// Loads another table file once; nothing when there is no such file.
+    static std::optional<Measured> measureLoading(const std::string& cgtPath);
     /// Lexes `text` with the loaded language; counts the tokens.
     std::optional<Measured> measureLoadedLexing(const std::string& text);
     /// Lexes and parses `text` into the full tree with the loaded language; counts its nodes.

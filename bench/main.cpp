@@ -97,6 +97,9 @@ int runBenchmark(const std::string& cgtPath) {
     figures.cgtPath = cgtPath;
     figures.repetitions = repetitions;
     figures.loading = medianOf(repetitions, [&] { return engine.measureLoading(); });
+    figures.largeCgtPath = VARNEX_BENCH_LARGE_CGT;
+    figures.largeLoading =
+        medianOf(repetitions, [&] { return EngineRows::measureLoading(figures.largeCgtPath); });
     for (size_t i = 0; i < inputSizes.size(); ++i) {
         SizeFigures& size = figures.sizes[i];
         size.bytes = inputSizes[i];

@@ -85,11 +85,16 @@ std::vector<std::string> formatTable(const Figures& figures) {
     Figure loadMicros;
     if (figures.loading)
         loadMicros = figures.loading->seconds * 1e6;
+    Figure largeLoadMillis;
+    if (figures.largeLoading)
+        largeLoadMillis = figures.largeLoading->seconds * 1e3;
     return {
         sformat("varnex benchmark, calculator grammar: {} build, median of {} runs, "
                 "1 MB = 2^20 bytes",
                 figures.buildType, figures.repetitions),
         sformat("table file: {}", figures.cgtPath),
+        sformat("large table file: {}",
+                figures.largeCgtPath.empty() ? std::string("none") : figures.largeCgtPath),
         "",
         line("", {"0.5 MB", "1 MB", "2 MB", "4 MB"}, "4MB/0.5MB"),
         row(
@@ -99,6 +104,7 @@ std::vector<std::string> formatTable(const Figures& figures) {
             "tree nodes", figures,
             [](const SizeFigures& size) { return static_cast<double>(size.treeNodes); }, 0),
         line("1 load calc.cgt (us)", {fixed(loadMicros, 0), "", "", ""}),
+        line("  load large table (ms)", {fixed(largeLoadMillis, 1), "", "", ""}),
         throughputRow("2 lex, loaded (MB/s)", figures, &SizeFigures::loadedLexing),
         row("  lex, loaded (M tokens/s)", figures, tokensPerSecond, 2),
         throughputRow("  lex, flex (MB/s)", figures, &SizeFigures::peerLexing),
@@ -120,7 +126,8 @@ std::vector<std::string> formatTable(const Figures& figures) {
         "",
         "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB",
         "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,",
-        "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node",
+        "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node,",
+        "         loading the large table <= 8 ms",
     };
 }
 

@@ -30,6 +30,8 @@ struct Figures {
     std::string cgtPath;
     size_t repetitions = 0;
     std::optional<Measured> loading;
+    std::optional<Measured> largeLoading; ///< the large grammar's table
+    std::string largeCgtPath;
     std::array<SizeFigures, 4> sizes;
 };
 

@@ -87,14 +87,18 @@ std::vector<const DataType*> EntryType::entryFormat() const {
 
 void Data::read(DataInput& input) {
     const auto code = static_cast<char>(input.readByte());
-    _type = &DataTypes::fromCode(code);
+    // The type by a switch, not by asking each registered type for its code: a table holds
+    // hundreds of thousands of fields.
     switch (static_cast<DataTypeCode>(code)) {
     case DataTypeCode::Empty:
+        _type = &DataTypes::Empty;
         break;
     case DataTypeCode::Byte:
+        _type = &DataTypes::Byte;
         _byte = static_cast<uint8_t>(input.readByte());
         break;
     case DataTypeCode::Boolean: {
+        _type = &DataTypes::Boolean;
         const int8_t value = input.readByte();
         if (value != 0 && value != 1)
             throw formatFailure(sformat("Expected a DataTypes.Boolean (0 or 1) but got {}", value));
@@ -102,11 +106,15 @@ void Data::read(DataInput& input) {
         break;
     }
     case DataTypeCode::Integer:
+        _type = &DataTypes::Integer;
         _integer = input.readShort();
         break;
     case DataTypeCode::String:
+        _type = &DataTypes::String;
         _string = kellorn::util::unicode::toUtf8(kellorn::util::readStringz(input));
         break;
+    default:
+        _type = &DataTypes::fromCode(code); // raises for a code no type bears
     }
 }
 
@@ -166,6 +174,8 @@ void Entry::read(DataInput& input) {
     // until the data runs out or a field fails.
     const auto fieldsAfterType = static_cast<uint32_t>(count - 1);
     _type = &EntryTypes::fromCode(static_cast<char>(readData(input, DataTypes::Byte).valueByte()));
+    if (count > 1)
+        content.reserve(fieldsAfterType); // a 16-bit count: at most 32766 fields
     for (const DataType* fieldType : _type->entryFormat())
         content.push_back(readData(input, *fieldType));
     while (content.size() < fieldsAfterType)

@@ -151,6 +151,12 @@ private:
 /// One record: its type and the fields after the type field.
 class Entry {
 public:
+    Entry() = default;
+    // Declared, as the virtual destructor would otherwise leave an entry only copyable.
+    Entry(const Entry&) = default;
+    Entry(Entry&&) noexcept = default;
+    Entry& operator=(const Entry&) = default;
+    Entry& operator=(Entry&&) noexcept = default;
     virtual ~Entry() = default;
 
     virtual void read(kellorn::util::DataInput& input);

@@ -25,6 +25,8 @@ TEST(TableTest, FiguresRatiosAndScaling) {
     figures.cgtPath = "lang/calc.cgt";
     figures.repetitions = 7;
     figures.loading = Measured{0.000125, 0};
+    figures.largeCgtPath = "build/lang/big.cgt";
+    figures.largeLoading = Measured{0.0062, 0};
     const double peer[] = {8, 8, 6, 4};
     for (size_t i = 0; i < 4; ++i) {
         SizeFigures& size = figures.sizes[i];
@@ -41,11 +43,13 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         joined(formatTable(figures)),
         "varnex benchmark, calculator grammar: Release build, median of 7 runs, 1 MB = 2^20 bytes\n"
         "table file: lang/calc.cgt\n"
+        "large table file: build/lang/big.cgt\n"
         "\n"
         "                                        0.5 MB      1 MB      2 MB      4 MB   4MB/0.5MB\n"
         "input bytes                             524288   1048576   2097152   4194304\n"
         "tree nodes                                1000      2000      3000      4000\n"
         "1 load calc.cgt (us)                       125\n"
+        "  load large table (ms)                    6.2\n"
         "2 lex, loaded (MB/s)                      20.0      20.0      20.0      20.0        1.00\n"
         "  lex, loaded (M tokens/s)               20.00     20.00     15.00     10.00\n"
         "  lex, flex (MB/s)                        40.0      40.0      40.0      20.0        2.00\n"
@@ -63,7 +67,8 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "\n"
         "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB\n"
         "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,\n"
-        "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node\n");
+        "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node,\n"
+        "         loading the large table <= 8 ms\n");
 }
 
 } // namespace
