@@ -27,7 +27,6 @@
 #include "varnex/token.h"
 
 #include "kellorn/util/format.h"
-#include "kellorn/util/writer.h"
 
 #include <cstdint>
 #include <iterator>
@@ -47,7 +46,9 @@ namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
     : public std::enable_shared_from_this<Parser> /*+E:PARSER_INHERIT+*/ {
 public:
     /*+S:REM+*/
-    virtual ~Parser() = default;
+    // Defined in parser.cpp: as the first virtual member, it puts the class's virtual table
+    // (and so its other members) in the library alone.
+    virtual ~Parser();
     /*+E:REM+*/
 
     /// Parses the tokens (whitespace, comments and errors among them, EOF last) and returns the
@@ -97,51 +98,6 @@ protected:
     // clang-format on
 #endif
 };
-
-/*+S:REM+*/
-inline void Parser::getTables(const Language& lang) {
-    using kellorn::util::sformat;
-    lalrTable = lang._lalrTable;
-    ruleTable = lang._ruleTable;
-    symbolTable = lang._symbolTable;
-    // Checked once here, so that the parse loop follows them unchecked.
-    auto outside = [](int32_t index, size_t length) {
-        return index < 0 || static_cast<size_t>(index) >= length;
-    };
-    for (size_t i = 0; i < lalrTable.size(); ++i)
-        for (const LALRAction& action : lalrTable[i].actions) {
-            const bool toState =
-                action.type == LALRAction::Type::Shift || action.type == LALRAction::Type::Goto;
-            const bool toRule = action.type == LALRAction::Type::Reduce;
-            if ((toState && outside(action.target, lalrTable.size())) ||
-                (toRule && outside(action.target, ruleTable.size())))
-                throw InternalException(sformat(
-                    "LALR state #{} has the action {}, whose target lies outside the {} table "
-                    "(length {})",
-                    i, action, toState ? "LALR" : "rule",
-                    toState ? lalrTable.size() : ruleTable.size()));
-        }
-    for (size_t i = 0; i < ruleTable.size(); ++i) {
-        const Rule& rule = ruleTable[i];
-        bool inside = !outside(rule.symbolIndex, symbolTable.size());
-        for (int32_t sub : rule.subSymbolIndicies)
-            inside = inside && !outside(sub, symbolTable.size());
-        if (!inside)
-            throw InternalException(
-                sformat("Rule #{} {} names a symbol outside the symbol table (length {})", i, rule,
-                        symbolTable.size()));
-    }
-    lalrIndex = &lang.lalrIndex();
-}
-
-inline void Parser::displayStack() const {
-    for (const std::shared_ptr<Token>& token : tokenStack)
-        kellorn::util::out().formatln("    {}({}): {,-25} '{}'", token->file(),
-                                      int64_t{token->line()} + 1, token->fullName() + ":",
-                                      token->toString(TokenToStringMode::Full));
-}
-
-/*+E:REM+*/
 
 // clang-format off
 inline std::shared_ptr<Token>

@@ -1,5 +1,7 @@
 #include "varnex/varnex.h"
 
+#include "varnex/file.h"
+
 #include "kellorn/util/io.h"
 #include "kellorn/util/text.h"
 

@@ -4,6 +4,7 @@
 
 #include "varnex/lang.h"
 
+#include "kellorn/util/datainput.h"
 #include "kellorn/util/ver.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "varnex/token.h"
 
+#include "kellorn/treeout.h"
+
 #include "grammars.h"
 
 #include <gtest/gtest.h>

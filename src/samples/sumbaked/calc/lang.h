@@ -25,19 +25,15 @@
 #include "varnex/base.h"
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
-#include "varnex/file.h"
 #include "varnex/lalrindex.h"
 #include "varnex/statictables.h"
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/functional.h"
-#include "kellorn/util/unicode.h"
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -370,8 +366,6 @@ inline const std::shared_ptr<Language_calc> language_calc =
 // clang-format on
 #endif
 
-
-
 // clang-format off
 } // namespace samples::sumbaked::calc
 // clang-format on
@@ -390,7 +384,6 @@ inline const std::shared_ptr<Language_calc> language_calc =
 
 
 namespace samples::sumbaked::calc {
-
 #ifdef VarnexGramForge
 // clang-format off
 inline std::shared_ptr<Lexer> Language_calc::lexCodeX(std::string_view source,

@@ -54,8 +54,6 @@ public:
     
 };
 
-
-
 // clang-format off
 inline const std::vector<std::shared_ptr<Token>>&
 Lexer_calc::process(std::string_view sourceText,

@@ -26,7 +26,6 @@
 #include "varnex/token.h"
 
 #include "kellorn/util/format.h"
-#include "kellorn/util/writer.h"
 
 #include <cstdint>
 #include <iterator>
@@ -61,8 +60,6 @@ public:
     // clang-format on
 #endif
 };
-
-
 
 // clang-format off
 inline std::shared_ptr<Token>

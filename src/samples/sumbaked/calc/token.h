@@ -26,7 +26,6 @@
 #include "varnex/base.h"
 #include "varnex/exception.h"
 
-#include "kellorn/treeout.h"
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/unicode.h"
@@ -39,6 +38,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+namespace kellorn {
+class TreeNode;
+} // namespace kellorn
 
 #define VarnexGramForge
 namespace samples::sumbaked::calc {

@@ -1,0 +1,58 @@
+// The engine's own Parser members, compiled once here rather than in every program that
+// includes the header.
+#include "varnex/parser.h"
+
+#include "kellorn/util/format.h"
+#include "kellorn/util/writer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnex {
+
+Parser::~Parser() = default;
+
+void Parser::getTables(const Language& lang) {
+    using kellorn::util::sformat;
+    lalrTable = lang._lalrTable;
+    ruleTable = lang._ruleTable;
+    symbolTable = lang._symbolTable;
+    // Checked once here, so that the parse loop follows them unchecked.
+    auto outside = [](int32_t index, size_t length) {
+        return index < 0 || static_cast<size_t>(index) >= length;
+    };
+    for (size_t i = 0; i < lalrTable.size(); ++i)
+        for (const LALRAction& action : lalrTable[i].actions) {
+            const bool toState =
+                action.type == LALRAction::Type::Shift || action.type == LALRAction::Type::Goto;
+            const bool toRule = action.type == LALRAction::Type::Reduce;
+            if ((toState && outside(action.target, lalrTable.size())) ||
+                (toRule && outside(action.target, ruleTable.size())))
+                throw InternalException(sformat(
+                    "LALR state #{} has the action {}, whose target lies outside the {} table "
+                    "(length {})",
+                    i, action, toState ? "LALR" : "rule",
+                    toState ? lalrTable.size() : ruleTable.size()));
+        }
+    for (size_t i = 0; i < ruleTable.size(); ++i) {
+        const Rule& rule = ruleTable[i];
+        bool inside = !outside(rule.symbolIndex, symbolTable.size());
+        for (int32_t sub : rule.subSymbolIndicies)
+            inside = inside && !outside(sub, symbolTable.size());
+        if (!inside)
+            throw InternalException(
+                sformat("Rule #{} {} names a symbol outside the symbol table (length {})", i, rule,
+                        symbolTable.size()));
+    }
+    lalrIndex = &lang.lalrIndex();
+}
+
+void Parser::displayStack() const {
+    for (const std::shared_ptr<Token>& token : tokenStack)
+        kellorn::util::out().formatln("    {}({}): {,-25} '{}'", token->file(),
+                                      int64_t{token->line()} + 1, token->fullName() + ":",
+                                      token->toString(TokenToStringMode::Full));
+}
+
+} // namespace varnex
