@@ -22,6 +22,7 @@
 #define samples_sumbaked_calc_VARNEX_LANG_H
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
@@ -84,6 +85,7 @@ using ::varnex::StaticSymbol;
 using ::varnex::Symbol;
 using ::varnex::SymbolType;
 using ::varnex::Token;
+using ::varnex::TokenArenaHandle;
 using ::varnex::TokenToStringMode;
 using ::varnex::UnexpectedEofException;
 using ::varnex::UnexpectedTokenException;
