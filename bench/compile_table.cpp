@@ -1,5 +1,6 @@
 #include "compile_table.h"
 
+#include "figure.h"
 #include "inputs.h"
 
 #include "kellorn/util/format.h"
@@ -9,14 +10,6 @@ namespace bench {
 namespace {
 
 using kellorn::util::sformat;
-
-using Figure = std::optional<double>;
-
-std::string fixed(const Figure& value, int decimals) {
-    if (!value)
-        return "n/a";
-    return sformat(sformat("{{:d{}}", decimals), *value);
-}
 
 std::string line(std::string_view label, const std::string& first, const std::string& second = "",
                  const std::string& last = "") {
@@ -31,12 +24,6 @@ Figure seconds(const std::optional<ChildRun>& run) {
 
 Figure megabytes(const std::optional<ChildRun>& run) {
     return run ? Figure(static_cast<double>(run->peakBytes) / bytesPerMB) : std::nullopt;
-}
-
-Figure ratio(const Figure& numerator, const Figure& denominator) {
-    if (!numerator || !denominator || *denominator == 0)
-        return std::nullopt;
-    return *numerator / *denominator;
 }
 
 void grammarRows(std::vector<std::string>& lines, const GrammarCompileFigures& grammar) {

@@ -1,5 +1,6 @@
 #include "table.h"
 
+#include "figure.h"
 #include "inputs.h"
 #include "kellorn/util/format.h"
 
@@ -11,15 +12,8 @@ namespace {
 
 using kellorn::util::sformat;
 
-using Figure = std::optional<double>;
 using PerSize = std::function<Figure(const SizeFigures&)>;
 using Run = std::optional<Measured> SizeFigures::*;
-
-std::string fixed(const Figure& value, int decimals) {
-    if (!value)
-        return "n/a";
-    return sformat(sformat("{{:d{}}", decimals), *value);
-}
 
 std::string line(std::string_view label, const std::array<std::string, 4>& cells,
                  const std::string& last = "") {
@@ -27,12 +21,6 @@ std::string line(std::string_view label, const std::array<std::string, 4>& cells
                                cells[2], cells[3], last);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
-}
-
-Figure ratio(const Figure& numerator, const Figure& denominator) {
-    if (!numerator || !denominator || *denominator == 0)
-        return std::nullopt;
-    return *numerator / *denominator;
 }
 
 /// MB/s of one row at one size.

@@ -23,6 +23,7 @@
 #define /*+S:TO:PACKAGE_GUARD+*/VARNEX_LANG_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
@@ -90,6 +91,7 @@ using ::varnex::StaticSymbolEntry;
 using ::varnex::Symbol;
 using ::varnex::SymbolType;
 using ::varnex::Token;
+using ::varnex::TokenArenaHandle;
 using ::varnex::TokenToStringMode;
 using ::varnex::UnexpectedEofException;
 using ::varnex::UnexpectedTokenException;

@@ -20,6 +20,7 @@
 #define /*+S:TO:PACKAGE_GUARD+*/VARNEX_LEXER_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
@@ -128,16 +129,23 @@ inline const std::vector<std::shared_ptr<Token>>&
     if (dfaTable[initialState].accept)
         throw InternalException(
             sformat("Initial DFA state #{} accepts, so a token could be empty", initialState));
+    // The run's tokens share blocks of memory that live as long as the last of them, and
+    // with them what the tokens refer to: no token counts a reference to its symbol or file.
+    const TokenArenaHandle arena;
+    const Token::SharedSymbol errorSymbol =
+        arena.lend(std::make_shared<const Symbol>(lang->errorSymbol()));
+    const Token::SharedSymbol eofSymbol =
+        arena.lend(std::make_shared<const Symbol>(lang->eofSymbol()));
+    const Token::SharedText file = arena.lend(std::make_shared<const std::string>(filename));
     /*+S:REM+*/
-    // One copy of each symbol and of the file name serves all the tokens of the run.
-    const auto symbols =
-        std::make_shared<const std::vector<Symbol>>(symbolTable.begin(), symbolTable.end());
+    // One copy of each symbol serves all the tokens of the run.
+    const auto symbols = arena.lend(
+        std::make_shared<const std::vector<Symbol>>(symbolTable.begin(), symbolTable.end()));
     /*+E:REM+*/
-    const Token::SharedSymbol errorSymbol = std::make_shared<const Symbol>(lang->errorSymbol());
-    const Token::SharedSymbol eofSymbol = std::make_shared<const Symbol>(lang->eofSymbol());
-    const Token::SharedText file = std::make_shared<const std::string>(filename);
 
-    std::string tokenText;
+    // The token read so far is the source from here up to the scan position: its text is cut
+    // from the source once, when it is made.
+    size_t tokenStart = 0;
     size_t scanPos = 0;
     int32_t state = initialState;
     bool endReached = false;
@@ -184,7 +192,6 @@ inline const std::vector<std::shared_ptr<Token>>&
         if (target == DFAIndex::noEdge)
             return false;
         state = target;
-        tokenText.append(source, scanPos, chSize);
         return true;
     };
 
@@ -214,8 +221,8 @@ inline const std::vector<std::shared_ptr<Token>>&
         kellorn::util::flushAsserts();
         const std::string firstFile = first.file();
         /*+S:REM+*/
-        return std::make_shared<Token>(
-            errorSymbol, lang,
+        return std::allocate_shared<Token>(
+            arena.allocator<Token>(), errorSymbol, lang,
             first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
             firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
             first.line(), first.srcIndexStart(), second.srcIndexEnd(), first.commentMode(),
@@ -223,8 +230,9 @@ inline const std::vector<std::shared_ptr<Token>>&
         /*+E:REM+*/
 #ifdef VarnexGramForge
         // clang-format off
-        return std::make_shared</*+P:TOKEN_CLASSNAME_ERROR+*/>(
-            lang,
+        using ErrorToken = /*+P:TOKEN_CLASSNAME_ERROR+*/;
+        return std::allocate_shared<ErrorToken>(
+            arena.allocator<ErrorToken>(), lang,
             first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
             firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
             first.line(), first.srcIndexStart(), second.srcIndexEnd(), first.commentMode(),
@@ -233,7 +241,7 @@ inline const std::vector<std::shared_ptr<Token>>&
 #endif
     };
 
-    auto addToken = [&](const Token::SharedSymbol& symbol, const std::string& text) {
+    auto addToken = [&](const Token::SharedSymbol& symbol, std::string_view text) {
         if (!text.empty() || symbol->type == SymbolType::Eof) {
             const auto end = static_cast<int32_t>(scanPos + (passed ? chSize : 0));
             const auto start = static_cast<int32_t>(end - text.size());
@@ -243,14 +251,15 @@ inline const std::vector<std::shared_ptr<Token>>&
             const auto line = static_cast<int32_t>(lineIndex);
             const std::string_view debugInfo = Token::commentModeDebugInfo(tokenMode);
             /*+S:ACCEPT_TERM+*/
-            _tokens.push_back(std::make_shared<Token>(symbol, lang, text, file, line, start, end,
-                                                      tokenMode, debugInfo));
+            _tokens.push_back(std::allocate_shared<Token>(arena.allocator<Token>(), symbol, lang,
+                                                          std::string(text), file, line, start, end,
+                                                          tokenMode, debugInfo));
             /*+E:ACCEPT_TERM+*/
             /*+S:REM+*/
 #if 0
             // clang-format off
             /*+E:REM+*//*+S:ACCEPT_TERM:STORE+*/
-					_tokens.push_back(/*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(/*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 				/*+E:ACCEPT_TERM:STORE+*//*+S:REM+*/
             // clang-format on
 #endif
@@ -298,7 +307,7 @@ inline const std::vector<std::shared_ptr<Token>>&
         if (!charRead) {
             endReached = true;
         } else {
-            if (tokenText.empty())
+            if (scanPos == tokenStart)
                 tokenMode = commentMode;
             const auto lead = static_cast<unsigned char>(source[scanPos]);
             if (lead < 0x80) {
@@ -317,7 +326,6 @@ inline const std::vector<std::shared_ptr<Token>>&
                 for (uint64_t key : sinceAccept)
                     deadEnds.insert(key);
                 // Back to the end of the longest token seen; what follows is read again.
-                tokenText.resize(tokenText.size() - (scanPos - fallBack.offset));
                 state = fallBack.state;
                 scanPos = fallBack.offset;
                 endReached = false;
@@ -328,24 +336,24 @@ inline const std::vector<std::shared_ptr<Token>>&
                 /*+S:REM+*/
                 addToken(
                     Token::SharedSymbol(symbols, &(*symbols)[dfaTable[state].acceptSymbolIndex]),
-                    tokenText);
+                    std::string_view(source).substr(tokenStart, scanPos - tokenStart));
                 /*+E:REM+*/
 #ifdef VarnexGramForge
                 // The typed tokens hold symbols of their own, so the accepted one is only read
                 // here: it is lent from the language's table without counting references.
                 addToken(Token::SharedSymbol(Token::SharedSymbol(),
                                              &symbolTable[dfaTable[state].acceptSymbolIndex]),
-                         tokenText);
+                         std::string_view(source).substr(tokenStart, scanPos - tokenStart));
 #endif
             } else {
                 // The character that does not continue the token ends up in the Error token.
-                if (charRead)
-                    tokenText.append(source, scanPos, chSize);
                 passed = charRead;
-                addToken(errorSymbol, tokenText);
+                addToken(errorSymbol,
+                         std::string_view(source).substr(
+                             tokenStart, scanPos + (passed ? chSize : 0) - tokenStart));
             }
             state = initialState;
-            tokenText.clear();
+            tokenStart = scanPos + (passed ? chSize : 0);
         }
         if (passed) {
             scanPos += chSize;
@@ -367,7 +375,7 @@ inline const std::vector<std::shared_ptr<Token>>&
 
     passed = false;
     tokenMode = commentMode;
-    addToken(eofSymbol, std::string());
+    addToken(eofSymbol, std::string_view());
     _tokens.shrink_to_fit();
     _errors_cached = false;
     if (errorFound)

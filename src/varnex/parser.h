@@ -20,6 +20,7 @@
 #define /*+S:TO:PACKAGE_GUARD+*/VARNEX_PARSER_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/exception.h"
 #include "varnex/lalrindex.h"
@@ -139,10 +140,12 @@ inline std::shared_ptr<Token>
                                               state, lalrTable.size()));
     if (tokens.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw InternalException(self, sformat("{} tokens are too many to parse", tokens.size()));
+    // The run's nonterminals share blocks of memory that live as long as the last of them.
+    const TokenArenaHandle arena;
     /*+S:REM+*/
-    // One copy of each symbol serves all the nonterminals of the run.
-    const auto symbols =
-        std::make_shared<const std::vector<Symbol>>(symbolTable.begin(), symbolTable.end());
+    // One copy of each symbol serves all the nonterminals of the run, kept by their memory.
+    const auto symbols = arena.lend(
+        std::make_shared<const std::vector<Symbol>>(symbolTable.begin(), symbolTable.end()));
     /*+E:REM+*/
     bool accepted = false;
     LALRAction chosenAction;
@@ -258,15 +261,16 @@ inline std::shared_ptr<Token>
             }
             std::shared_ptr<Token> newToken;
             /*+S:REDUCE+*/
-            newToken =
-                std::make_shared<Token>(Token::SharedSymbol(symbols, &(*symbols)[rule.symbolIndex]),
-                                        std::move(children), lang, ruleIndex);
+            newToken = std::allocate_shared<Token>(
+                arena.allocator<Token>(),
+                Token::SharedSymbol(symbols, &(*symbols)[rule.symbolIndex]), std::move(children),
+                lang, ruleIndex);
             /*+E:REDUCE+*/
             /*+S:REM+*/
 #if 0
             // clang-format off
             /*+E:REM+*//*+S:REDUCE:STORE+*/
-							newToken = /*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:REDUCE:TOKEN_CLASSNAME+*/>(std::move(children), lang);
+							newToken = /*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:REDUCE:TOKEN_CLASSNAME+*/>(arena, std::move(children), lang);
 						/*+E:REDUCE:STORE+*//*+S:REM+*/
             // clang-format on
 #endif

@@ -138,6 +138,10 @@ Token::SharedText Token::_file_gen() const {
     if (leaf.get() == this)
         return _file;
     leaf->file();
+    // A run's tokens borrow its file name from their run's memory; this token may belong to
+    // another run or to none, so it keeps a name of its own.
+    if (leaf->_file && leaf->_file.use_count() == 0)
+        return std::make_shared<const std::string>(*leaf->_file);
     return leaf->_file;
 }
 

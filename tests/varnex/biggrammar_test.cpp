@@ -2,12 +2,15 @@
 // and that its texts parse while wrong ones fail where they go wrong.
 #include "support/biggrammar.h"
 #include "support/cgtwriter.h"
+#include "support/dfabuilder.h"
+#include "support/lalrbuilder.h"
 #include "support/tempfile.h"
 
 #include "varnex/all.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -90,6 +93,34 @@ TEST(BigGrammar, WrongTextsFailWhereTheyGoWrong) {
             EXPECT_EQ(e.message(), c.message);
         }
     }
+}
+
+TEST(BigGrammar, BuildersRefuseAmbiguity) {
+    using varnex::Symbol;
+    using varnex::SymbolType;
+    // E ::= E + E | x has a shift-reduce conflict on "+".
+    const std::vector<Symbol> symbols = {
+        Symbol("EOF", SymbolType::Eof, 0), Symbol("+", SymbolType::Terminal, 1),
+        Symbol("x", SymbolType::Terminal, 2), Symbol("<E>", SymbolType::NonTerminal, 3)};
+    EXPECT_THROW(testsupport::buildLalrStates(
+                     symbols, {varnex::Rule(3, {3, 1, 3}), varnex::Rule(3, {2})}, 3),
+                 std::invalid_argument);
+    EXPECT_EQ(
+        testsupport::buildLalrStates(symbols, {varnex::Rule(3, {3, 1, 2}), varnex::Rule(3, {2})}, 3)
+            .size(),
+        5u);
+    // Two tokens for "ab", told apart only by their priorities.
+    using testsupport::Pattern;
+    EXPECT_THROW(testsupport::buildDfa({{1, Pattern::text(U"ab"), 0},
+                                        {2, Pattern::oneOrMore(Pattern::anyOf(U"ab")), 0}}),
+                 std::invalid_argument);
+    const auto dfa = testsupport::buildDfa(
+        {{1, Pattern::text(U"ab"), 0}, {2, Pattern::oneOrMore(Pattern::anyOf(U"ab")), 1}});
+    EXPECT_EQ(std::count_if(dfa.states.begin(), dfa.states.end(),
+                            [](const varnex::DFAState& state) {
+                                return state.accept && state.acceptSymbolIndex == 1;
+                            }),
+              1);
 }
 
 } // namespace

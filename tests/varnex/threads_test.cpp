@@ -76,4 +76,29 @@ TEST(Threads, RunsOfTheirOwnShareOneLanguage) {
     }
 }
 
+// One run's tokens share its memory; the threads that let the last of them go free it.
+TEST(Threads, TokensOfOneRunLetGoInManyThreads) {
+    const auto language = varnex::Varnex::loadCGT(calcTable);
+    std::vector<std::shared_ptr<varnex::Token>> tokens;
+    {
+        const auto parser = language->parseCodeX("1+2*(3-4)/5", "");
+        tokens = parser->lexer->tokens();
+        tokens.push_back(parser->parseTreeX);
+        language->parseCodeX("0", "");
+    }
+    std::vector<std::vector<std::shared_ptr<varnex::Token>>> shares(threadCount);
+    for (size_t i = 0; i < tokens.size(); ++i)
+        shares[i % threadCount].push_back(tokens[i]);
+    tokens.clear();
+    std::vector<std::string> texts(threadCount);
+    EXPECT_EQ(inThreads([&](int i) {
+                  for (const std::shared_ptr<varnex::Token>& token : shares[i])
+                      texts[i] += token->toString();
+                  shares[i].clear();
+              }),
+              noFailures);
+    EXPECT_EQ(texts[0], "1)");
+    EXPECT_EQ(texts[4], "(1+2*(3-4)/5");
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #define samples_sumbaked_calc_VARNEX_LANG_H
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
@@ -85,6 +86,7 @@ using ::varnex::StaticSymbolEntry;
 using ::varnex::Symbol;
 using ::varnex::SymbolType;
 using ::varnex::Token;
+using ::varnex::TokenArenaHandle;
 using ::varnex::TokenToStringMode;
 using ::varnex::UnexpectedEofException;
 using ::varnex::UnexpectedTokenException;

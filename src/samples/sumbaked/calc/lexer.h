@@ -19,6 +19,7 @@
 #define samples_sumbaked_calc_VARNEX_LEXER_H
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/dfaindex.h"
 #include "varnex/exception.h"
@@ -93,12 +94,19 @@ Lexer_calc::process(std::string_view sourceText,
     if (dfaTable[initialState].accept)
         throw InternalException(
             sformat("Initial DFA state #{} accepts, so a token could be empty", initialState));
+    // The run's tokens share blocks of memory that live as long as the last of them, and
+    // with them what the tokens refer to: no token counts a reference to its symbol or file.
+    const TokenArenaHandle arena;
+    const Token::SharedSymbol errorSymbol =
+        arena.lend(std::make_shared<const Symbol>(lang->errorSymbol()));
+    const Token::SharedSymbol eofSymbol =
+        arena.lend(std::make_shared<const Symbol>(lang->eofSymbol()));
+    const Token::SharedText file = arena.lend(std::make_shared<const std::string>(filename));
     
-    const Token::SharedSymbol errorSymbol = std::make_shared<const Symbol>(lang->errorSymbol());
-    const Token::SharedSymbol eofSymbol = std::make_shared<const Symbol>(lang->eofSymbol());
-    const Token::SharedText file = std::make_shared<const std::string>(filename);
 
-    std::string tokenText;
+    // The token read so far is the source from here up to the scan position: its text is cut
+    // from the source once, when it is made.
+    size_t tokenStart = 0;
     size_t scanPos = 0;
     int32_t state = initialState;
     bool endReached = false;
@@ -145,7 +153,6 @@ Lexer_calc::process(std::string_view sourceText,
         if (target == DFAIndex::noEdge)
             return false;
         state = target;
-        tokenText.append(source, scanPos, chSize);
         return true;
     };
 
@@ -177,8 +184,9 @@ Lexer_calc::process(std::string_view sourceText,
         
 #ifdef VarnexGramForge
         // clang-format off
-        return std::make_shared<Token_calc<SymbolType::Error, "Error">>(
-            lang,
+        using ErrorToken = Token_calc<SymbolType::Error, "Error">;
+        return std::allocate_shared<ErrorToken>(
+            arena.allocator<ErrorToken>(), lang,
             first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
             firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
             first.line(), first.srcIndexStart(), second.srcIndexEnd(), first.commentMode(),
@@ -187,7 +195,7 @@ Lexer_calc::process(std::string_view sourceText,
 #endif
     };
 
-    auto addToken = [&](const Token::SharedSymbol& symbol, const std::string& text) {
+    auto addToken = [&](const Token::SharedSymbol& symbol, std::string_view text) {
         if (!text.empty() || symbol->type == SymbolType::Eof) {
             const auto end = static_cast<int32_t>(scanPos + (passed ? chSize : 0));
             const auto start = static_cast<int32_t>(end - text.size());
@@ -199,43 +207,43 @@ Lexer_calc::process(std::string_view sourceText,
             switch(symbol->id)
 				{
 				case 0:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Eof, "EOF">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Eof, "EOF">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 1:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Error, "Error">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Error, "Error">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 2:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Whitespace, "Whitespace">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Whitespace, "Whitespace">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 3:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "-">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "-">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 4:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "(">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "(">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 5:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, ")">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, ")">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 6:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "*">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "*">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 7:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "/">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "/">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 8:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "+">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "+">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 9:
-					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "Number">>(lang, text, file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "Number">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				default:
@@ -285,7 +293,7 @@ Lexer_calc::process(std::string_view sourceText,
         if (!charRead) {
             endReached = true;
         } else {
-            if (tokenText.empty())
+            if (scanPos == tokenStart)
                 tokenMode = commentMode;
             const auto lead = static_cast<unsigned char>(source[scanPos]);
             if (lead < 0x80) {
@@ -304,7 +312,6 @@ Lexer_calc::process(std::string_view sourceText,
                 for (uint64_t key : sinceAccept)
                     deadEnds.insert(key);
                 // Back to the end of the longest token seen; what follows is read again.
-                tokenText.resize(tokenText.size() - (scanPos - fallBack.offset));
                 state = fallBack.state;
                 scanPos = fallBack.offset;
                 endReached = false;
@@ -318,17 +325,17 @@ Lexer_calc::process(std::string_view sourceText,
                 // here: it is lent from the language's table without counting references.
                 addToken(Token::SharedSymbol(Token::SharedSymbol(),
                                              &symbolTable[dfaTable[state].acceptSymbolIndex]),
-                         tokenText);
+                         std::string_view(source).substr(tokenStart, scanPos - tokenStart));
 #endif
             } else {
                 // The character that does not continue the token ends up in the Error token.
-                if (charRead)
-                    tokenText.append(source, scanPos, chSize);
                 passed = charRead;
-                addToken(errorSymbol, tokenText);
+                addToken(errorSymbol,
+                         std::string_view(source).substr(
+                             tokenStart, scanPos + (passed ? chSize : 0) - tokenStart));
             }
             state = initialState;
-            tokenText.clear();
+            tokenStart = scanPos + (passed ? chSize : 0);
         }
         if (passed) {
             scanPos += chSize;
@@ -350,7 +357,7 @@ Lexer_calc::process(std::string_view sourceText,
 
     passed = false;
     tokenMode = commentMode;
-    addToken(eofSymbol, std::string());
+    addToken(eofSymbol, std::string_view());
     _tokens.shrink_to_fit();
     _errors_cached = false;
     if (errorFound)

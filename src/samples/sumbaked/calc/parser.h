@@ -19,6 +19,7 @@
 #define samples_sumbaked_calc_VARNEX_PARSER_H
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/exception.h"
 #include "varnex/lalrindex.h"
@@ -101,6 +102,8 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
                                               state, lalrTable.size()));
     if (tokens.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw InternalException(self, sformat("{} tokens are too many to parse", tokens.size()));
+    // The run's nonterminals share blocks of memory that live as long as the last of them.
+    const TokenArenaHandle arena;
     
     bool accepted = false;
     LALRAction chosenAction;
@@ -218,34 +221,34 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
             switch(chosenAction.target)
 						{
 						case 0:
-							newToken = makeToken_calc<Token_calc<"<Add Exp>", 0>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Add Exp>", 0>>(arena, std::move(children), lang);
 							break;
 						case 1:
-							newToken = makeToken_calc<Token_calc<"<Add Exp>", 1>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Add Exp>", 1>>(arena, std::move(children), lang);
 							break;
 						case 2:
-							newToken = makeToken_calc<Token_calc<"<Add Exp>", 2>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Add Exp>", 2>>(arena, std::move(children), lang);
 							break;
 						case 3:
-							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 3>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 3>>(arena, std::move(children), lang);
 							break;
 						case 4:
-							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 4>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 4>>(arena, std::move(children), lang);
 							break;
 						case 5:
-							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 5>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 5>>(arena, std::move(children), lang);
 							break;
 						case 6:
-							newToken = makeToken_calc<Token_calc<"<Negate Exp>", 6>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Negate Exp>", 6>>(arena, std::move(children), lang);
 							break;
 						case 7:
-							newToken = makeToken_calc<Token_calc<"<Negate Exp>", 7>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Negate Exp>", 7>>(arena, std::move(children), lang);
 							break;
 						case 8:
-							newToken = makeToken_calc<Token_calc<"<Value>", 8>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Value>", 8>>(arena, std::move(children), lang);
 							break;
 						case 9:
-							newToken = makeToken_calc<Token_calc<"<Value>", 9>>(std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Value>", 9>>(arena, std::move(children), lang);
 							break;
 						default:
 							throw ::varnex::InternalException(::kellorn::util::sformat("Reducing to unexpected rule #{}", chosenAction.target));

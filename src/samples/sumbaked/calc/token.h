@@ -500,11 +500,11 @@ public:
     }
 };
 
-/// A token of one typed class, made out of line: the lexer's and the parser's switches over
-/// every symbol and rule then stay small functions for the compiler.
-template <typename Typed, typename... Args>
-[[gnu::noinline]] std::shared_ptr<Token> makeToken_calc(Args&&... args) {
-    return std::make_shared<Typed>(std::forward<Args>(args)...);
+/// A token of one typed class in the run's arena, made out of line: the lexer's and the
+/// parser's switches over every symbol and rule then stay small functions for the compiler.
+template <typename Typed, typename Arena, typename... Args>
+[[gnu::noinline]] std::shared_ptr<Token> makeToken_calc(const Arena& arena, Args&&... args) {
+    return std::allocate_shared<Typed>(arena.template allocator<Typed>(), std::forward<Args>(args)...);
 }
 // clang-format on
 #endif

@@ -1,0 +1,168 @@
+// Memory for the tokens of one lexing or parsing run: one heap allocation per block of tokens
+// instead of one per token.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace varnex {
+
+/// Hands out memory from large blocks, one piece after another, and frees the blocks only when
+/// the run and every piece it handed out are gone. Each piece holds a reference to the arena,
+/// so a token kept after its tree, lexer and language keeps its memory.
+///
+/// Pieces are handed out on the run's own thread while the run lasts. Until it ends, no other
+/// thread can hold one, so the run counts them without atomic operations and adds the count
+/// to the shared one when it ends; pieces given back after that may come from any thread.
+class TokenArena {
+public:
+    /// A new arena for a run that has begun, holding one reference for the run.
+    static TokenArena* create() { return new TokenArena(); }
+
+    TokenArena(const TokenArena&) = delete;
+    TokenArena& operator=(const TokenArena&) = delete;
+
+    /// A piece of `bytes` aligned to `alignment` (a power of two); it holds a reference until
+    /// given back. On the run's thread, while the run lasts.
+    void* allocate(std::size_t bytes, std::size_t alignment) {
+        const std::size_t size = pieceSize(bytes, alignment);
+        const std::size_t granule = alignment < minimumGranule ? minimumGranule : alignment;
+        auto address = (reinterpret_cast<std::uintptr_t>(_next) + granule - 1) & ~(granule - 1);
+        if (_next == nullptr || address + size > reinterpret_cast<std::uintptr_t>(_end)) {
+            addBlock(size + granule);
+            address = (reinterpret_cast<std::uintptr_t>(_next) + granule - 1) & ~(granule - 1);
+        }
+        auto* piece = reinterpret_cast<std::byte*>(address);
+        _next = piece + size;
+        ++_runPieces;
+        unpoison(piece, size);
+        return piece;
+    }
+    /// Gives a piece back: its memory is not reused, but no one may touch it any more.
+    void deallocate(void* piece, std::size_t bytes, std::size_t alignment) noexcept {
+        poison(piece, pieceSize(bytes, alignment));
+        if (_running.load(std::memory_order_relaxed))
+            --_runPieces;
+        else
+            release();
+    }
+
+    /// Keeps `object` as long as the arena: what the run's tokens refer to without counting
+    /// references. On the run's thread, while the run lasts.
+    void keep(std::shared_ptr<const void> object) { _kept.push_back(std::move(object)); }
+
+    /// Ends the run and drops its reference: from now on the pieces count atomically.
+    void endRun() noexcept {
+        _running.store(false, std::memory_order_relaxed);
+        _references.fetch_add(_runPieces, std::memory_order_relaxed);
+        _runPieces = 0;
+        release();
+    }
+
+private:
+    struct Block {
+        Block* previous;
+        std::size_t size; ///< of the whole block, this header included
+    };
+    static constexpr std::size_t minimumGranule = 8; ///< what ASan poisons at once
+    static constexpr std::size_t firstBlockSize = std::size_t{4} << 10;
+    static constexpr std::size_t largestBlockSize = std::size_t{2} << 20; ///< a huge page
+
+    TokenArena() = default;
+    ~TokenArena();
+    static std::size_t pieceSize(std::size_t bytes, std::size_t alignment) {
+        const std::size_t granule = alignment < minimumGranule ? minimumGranule : alignment;
+        return (bytes + granule - 1) & ~(granule - 1);
+    }
+    void addBlock(std::size_t atLeast);
+    // A piece given back stays poisoned, so a token used after its last reference went is
+    // still reported, as it would be with one heap allocation per token.
+    static void poison(void* address, std::size_t size) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_POISON_MEMORY_REGION(address, size);
+#else
+        (void)address, (void)size;
+#endif
+    }
+    static void unpoison(void* address, std::size_t size) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_UNPOISON_MEMORY_REGION(address, size);
+#else
+        (void)address, (void)size;
+#endif
+    }
+    void release() noexcept {
+        if (_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+    std::atomic<std::size_t> _references{1};
+    std::atomic<bool> _running{true};
+    std::size_t _runPieces = 0; ///< handed out and not given back while the run lasts
+    Block* _last = nullptr;
+    std::byte* _next = nullptr;
+    std::byte* _end = nullptr;
+    std::size_t _nextBlockSize = firstBlockSize;
+    std::vector<std::shared_ptr<const void>> _kept;
+};
+
+/// A standard allocator over a run's arena, for std::allocate_shared.
+template <typename T> class TokenArenaAllocator {
+public:
+    using value_type = T;
+
+    explicit TokenArenaAllocator(TokenArena& arena) noexcept : _arena(&arena) {}
+    template <typename U>
+    TokenArenaAllocator(const TokenArenaAllocator<U>& other) noexcept : _arena(other.arena()) {}
+
+    T* allocate(std::size_t count) {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(_arena->allocate(count * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* piece, std::size_t count) noexcept {
+        _arena->deallocate(piece, count * sizeof(T), alignof(T));
+    }
+    TokenArena* arena() const noexcept { return _arena; }
+
+    template <typename U> bool operator==(const TokenArenaAllocator<U>& other) const noexcept {
+        return _arena == other.arena();
+    }
+
+private:
+    TokenArena* _arena;
+};
+
+/// A run's arena, from its start to its end.
+class TokenArenaHandle {
+public:
+    TokenArenaHandle() : _arena(TokenArena::create()) {}
+    ~TokenArenaHandle() { _arena->endRun(); }
+    TokenArenaHandle(const TokenArenaHandle&) = delete;
+    TokenArenaHandle& operator=(const TokenArenaHandle&) = delete;
+
+    template <typename T> TokenArenaAllocator<T> allocator() const noexcept {
+        return TokenArenaAllocator<T>(*_arena);
+    }
+
+    /// A pointer to `object` that counts no references: the arena keeps the object for as long
+    /// as any piece of it lives.
+    template <typename T> std::shared_ptr<const T> lend(std::shared_ptr<const T> object) const {
+        const T* raw = object.get();
+        _arena->keep(std::move(object));
+        return std::shared_ptr<const T>(std::shared_ptr<const T>(), raw);
+    }
+
+private:
+    TokenArena* _arena;
+};
+
+} // namespace varnex

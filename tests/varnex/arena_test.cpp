@@ -1,0 +1,75 @@
+#include "varnex/all.h"
+#include "varnex/arena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnex {
+namespace {
+
+const std::string calcTable = std::string(KELLORN_SOURCE_DIR) + "/lang/calc.cgt";
+
+// Pieces of every size and alignment, far more than one block holds, and one larger than any
+// block: each stays where it was put and holds what was written into it.
+TEST(TokenArena, PiecesKeepTheirPlaceAndAlignmentAcrossBlocks) {
+    std::vector<std::shared_ptr<std::string>> texts;
+    std::vector<std::shared_ptr<std::vector<char>>> large;
+    {
+        const TokenArenaHandle arena;
+        for (int i = 0; i < 50000; ++i)
+            texts.push_back(std::allocate_shared<std::string>(arena.allocator<std::string>(),
+                                                              std::to_string(i)));
+        large.push_back(std::allocate_shared<std::vector<char>>(
+            arena.allocator<std::vector<char>>(), 3 << 20, 'x'));
+        struct alignas(64) Wide {
+            char byte = 'w';
+        };
+        auto wide = std::allocate_shared<Wide>(arena.allocator<Wide>());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.get()) % 64, 0u);
+        // Given back while the run lasts: counted by the run, not freed early.
+        texts.erase(texts.begin(), texts.begin() + 100);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(*texts[i], std::to_string(i + 100));
+    EXPECT_EQ(large.front()->at((3 << 20) - 1), 'x');
+}
+
+// A run's tokens keep its memory and what they borrow from it (symbols, file name) after the
+// lexer, the parser, the tree above them and the language are gone.
+TEST(TokenArena, TokensOutliveEverythingOfTheirRun) {
+    std::shared_ptr<Token> number;
+    std::shared_ptr<Token> sum;
+    {
+        auto language = Varnex::loadCGT(calcTable);
+        const auto parser = language->parseCodeX("1 +\n23", "calc.txt");
+        sum = parser->parseTreeX;
+        number = parser->lexer->tokens()[4];
+        language->parseCodeX("0", "");
+    }
+    const std::shared_ptr<Token> leaf = sum->lastLeaf();
+    sum.reset();
+    EXPECT_EQ(number->toString(), "23");
+    EXPECT_EQ(number->name(), "Number");
+    EXPECT_EQ(number->file(), "calc.txt");
+    EXPECT_EQ(number->line(), 1);
+    EXPECT_EQ(leaf.get(), number.get());
+    EXPECT_EQ(number->lang(), nullptr);
+}
+
+// A nonterminal that asks for its file takes a name of its own, so that it may keep it after
+// its leaves, which borrow theirs from another run, have been replaced and are gone.
+TEST(TokenArena, ANonterminalKeepsItsFileAfterItsLeavesGo) {
+    auto language = Varnex::loadCGT(calcTable);
+    std::shared_ptr<Token> sum = language->parseCodeX("1+2", "sum.txt")->parseTreeX;
+    EXPECT_EQ(sum->file(), "sum.txt");
+    sum->subX.clear();
+    language->parseCodeX("0", "");
+    EXPECT_EQ(sum->file(), "sum.txt");
+}
+
+} // namespace
+} // namespace varnex
