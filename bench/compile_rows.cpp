@@ -82,6 +82,17 @@ ChildRun mustRun(const std::string& what, const std::string& program,
     return std::move(*run);
 }
 
+/// A step whose time and memory count: its output is not kept.
+ChildRun mustMeasure(const Toolchain& toolchain, const std::string& what,
+                     const std::string& program, const std::vector<std::string>& args) {
+    if (toolchain.measurer.empty())
+        return mustRun(what, program, args);
+    std::optional<ChildRun> run = runMeasuredChildApart(toolchain.measurer, program, args);
+    if (!run)
+        throw kellorn::util::Exception(what + " failed: " + program);
+    return std::move(*run);
+}
+
 /// Compiles the program, then links it and checks what it reports for the sample.
 ChildRun compileAndCheckOrThrow(const Toolchain& toolchain, const WorkFolder& folder,
                                 const std::string& program, const std::string& source,
@@ -94,7 +105,8 @@ ChildRun compileAndCheckOrThrow(const Toolchain& toolchain, const WorkFolder& fo
     compile.insert(compile.end(), toolchain.flags.begin(), toolchain.flags.end());
     compile.insert(compile.end(), {"-I" + toolchain.engineInclude, "-I" + folder.path().string(),
                                    "-c", sourcePath, "-o", objectPath});
-    ChildRun compiled = mustRun("compiling " + sourcePath, toolchain.compiler, compile);
+    ChildRun compiled =
+        mustMeasure(toolchain, "compiling " + sourcePath, toolchain.compiler, compile);
     std::vector<std::string> link = {toolchain.compiler, objectPath};
     link.insert(link.end(), toolchain.libraries.begin(), toolchain.libraries.end());
     link.insert(link.end(), {"-o", binaryPath});
@@ -189,9 +201,9 @@ GrammarCompileFigures measureCompiling(const Toolchain& toolchain, const std::st
     figures.sizes = sformat("{} symbols, {} rules, {} DFA states, {} LALR states, {} actions",
                             language->symbolTable().size(), language->ruleTable().size(),
                             language->dfaTable().size(), language->lalrTable().size(), actions);
-    figures.generateSeconds = mustRun("gramforge on " + cgtPath, toolchain.gramforge,
-                                      {toolchain.gramforge, cgtPath,
-                                       "/dir:" + folder.path().string(), "/pack:bench." + name})
+    figures.generateSeconds = mustMeasure(toolchain, "gramforge on " + cgtPath, toolchain.gramforge,
+                                          {toolchain.gramforge, cgtPath,
+                                           "/dir:" + folder.path().string(), "/pack:bench." + name})
                                   .seconds;
     figures.plain =
         compileAndCheck(toolchain, folder, name, "plain", programSource(name), expected);

@@ -21,6 +21,8 @@ struct Toolchain {
     std::string engineInclude;          ///< the source tree's src/, the engine's headers
     std::vector<std::string> libraries; ///< what a program on generated modules links with
     std::vector<std::string> flags = {"-std=c++20", "-O1"};
+    /// The small process that measures each step (runMeasuredChildApart); none: measured here.
+    std::string measurer;
 };
 
 /// The rows of one grammar; an empty figure could not be measured.

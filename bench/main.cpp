@@ -155,6 +155,8 @@ int runCompileBenchmark(const std::string& cgtPath) {
     toolchain.compiler = VARNEX_BENCH_COMPILER;
     toolchain.engineInclude = VARNEX_BENCH_SOURCE_DIR "/src";
     toolchain.libraries = splitList(VARNEX_BENCH_LIBRARIES);
+    // After the engine's rows this process is large, and a child would count its peak.
+    toolchain.measurer = ownProgram();
     CompileFigures figures;
     figures.compiler = VARNEX_BENCH_COMPILER_NAME;
     for (const std::string& flag : toolchain.flags)
@@ -171,6 +173,8 @@ int runCompileBenchmark(const std::string& cgtPath) {
 int benchMain(const std::vector<std::string>& args) {
     if (args.size() == 5 && args[1] == memoryChildSwitch)
         return memoryChild(args);
+    if (args.size() >= 4 && args[1] == measureChildSwitch)
+        return measureChildMain(std::vector<std::string>(args.begin() + 2, args.end()));
     std::vector<std::string> rest(args.begin() + 1, args.end());
     std::string section;
     if (!rest.empty() && (rest[0] == "--compile" || rest[0] == "--all")) {

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -84,6 +86,31 @@ std::optional<std::string> runChild(const std::string& program,
     if (!run)
         return std::nullopt;
     return std::move(run->output);
+}
+
+std::optional<ChildRun> runMeasuredChildApart(const std::string& helper, const std::string& program,
+                                              const std::vector<std::string>& args) {
+    std::vector<std::string> helperArgs = {helper, measureChildSwitch, program};
+    helperArgs.insert(helperArgs.end(), args.begin(), args.end());
+    const std::optional<std::string> output = runChild(helper, helperArgs);
+    if (!output)
+        return std::nullopt;
+    ChildRun run;
+    std::istringstream figures(*output);
+    if (!(figures >> run.seconds >> run.peakBytes))
+        return std::nullopt;
+    return run;
+}
+
+int measureChildMain(const std::vector<std::string>& programAndArgs) {
+    if (programAndArgs.size() < 2)
+        return 1;
+    const std::vector<std::string> args(programAndArgs.begin() + 1, programAndArgs.end());
+    const std::optional<ChildRun> run = runMeasuredChild(programAndArgs[0], args);
+    if (!run)
+        return 1;
+    std::cout << run->seconds << " " << run->peakBytes << std::flush;
+    return 0;
 }
 
 } // namespace bench

@@ -37,8 +37,22 @@ struct ChildRun {
     uint64_t peakBytes = 0;
 };
 
-/// As runChild, with the child's time and peak memory.
+/// As runChild, with the child's time and peak memory. The peak includes that of this process,
+/// which the child inherits until it starts its program: measure from a small process.
 std::optional<ChildRun> runMeasuredChild(const std::string& program,
                                          const std::vector<std::string>& args);
+
+/// The switch that makes the benchmark the small process that measures a child for another.
+inline constexpr const char* measureChildSwitch = "--measure-child";
+
+/// runMeasuredChild from the fresh process `helper` (this benchmark, started with
+/// measureChildSwitch), so that the figures are the child's alone, whatever this process holds.
+/// The child's output is not kept.
+std::optional<ChildRun> runMeasuredChildApart(const std::string& helper, const std::string& program,
+                                              const std::vector<std::string>& args);
+
+/// The helper's side, given the program's path and then its arguments, its name first: writes
+/// "<seconds> <peak bytes>" and returns 0, or returns 1 when the child fails.
+int measureChildMain(const std::vector<std::string>& programAndArgs);
 
 } // namespace bench

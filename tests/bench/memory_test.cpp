@@ -31,5 +31,25 @@ TEST(MemoryTest, MeasuredChildReportsItsPeakAndTime) {
     EXPECT_EQ(runMeasuredChild("/bin/sh", {"sh", "-c", "exit 1"}), std::nullopt);
 }
 
+TEST(MemoryTest, ChildMeasuredApartLeavesOutThisProcesssPeak) {
+    // 256 MB held here: a child started from this process inherits that peak.
+    std::vector<char> held(256u << 20, 1);
+    const auto direct = runMeasuredChild("/bin/sh", {"sh", "-c", "true"});
+    ASSERT_TRUE(direct);
+    EXPECT_GE(direct->peakBytes, 256u << 20);
+    const auto apart = runMeasuredChildApart(VARNEX_BENCH_PROGRAM, "/bin/sh", {"sh", "-c", "true"});
+    ASSERT_TRUE(apart);
+    EXPECT_LT(apart->peakBytes, 64u << 20);
+    EXPECT_GT(apart->seconds, 0);
+    const auto sorted = runMeasuredChildApart(
+        VARNEX_BENCH_PROGRAM, "/bin/sh",
+        {"sh", "-c", "head -c 67108864 /dev/zero | tr '\\0' a | sort >/dev/null"});
+    ASSERT_TRUE(sorted);
+    EXPECT_GE(sorted->peakBytes, 48u << 20);
+    EXPECT_EQ(runMeasuredChildApart(VARNEX_BENCH_PROGRAM, "/bin/sh", {"sh", "-c", "exit 1"}),
+              std::nullopt);
+    EXPECT_EQ(held[12345], 1);
+}
+
 } // namespace
 } // namespace bench
