@@ -87,7 +87,8 @@ std::string_view Token::commentModeDebugInfo(CommentType mode) {
 void Token::debugInfo(std::string_view value) {
     // Every lexer token carries one of three texts; they are kept as a number, not a string.
     // The lexers pass the very texts commentModeDebugInfo hands out, found without comparing.
-    _debugText.reset();
+    if (_derived)
+        _derived->_debugText.clear();
     for (uint8_t mode = 0; mode < 3; ++mode) {
         const std::string_view text = commentModeDebugInfo(static_cast<CommentType>(mode));
         if ((value.data() == text.data() && value.size() == text.size()) || value == text) {
@@ -97,13 +98,13 @@ void Token::debugInfo(std::string_view value) {
     }
     _debugInfoKind = 0;
     if (!value.empty())
-        _debugText = std::make_unique<const std::string>(value);
+        derived()._debugText = value;
 }
 
 std::string Token::debugInfo() const {
     if (_debugInfoKind != 0)
         return std::string(commentModeDebugInfo(static_cast<CommentType>(_debugInfoKind - 1)));
-    return _debugText ? *_debugText : std::string();
+    return _derived ? _derived->_debugText : std::string();
 }
 
 // ---- derived values ----------------------------------------------------------------------

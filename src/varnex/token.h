@@ -153,6 +153,7 @@ private:
         std::shared_ptr<Token> _firstLeaf;
         std::shared_ptr<Token> _lastLeaf;
         std::string _fullName;
+        std::string _debugText; ///< any debug text but the lexer's own
     };
 
     void ruleId(int32_t value) { _ruleId = value; }
@@ -204,14 +205,13 @@ private:
     std::string content;
     std::weak_ptr<Language> _lang;
     mutable SharedText _file;
-    std::unique_ptr<const std::string> _debugText; ///< any debug text but the lexer's own
     mutable std::unique_ptr<Derived> _derived;
     int32_t _ruleId = -1;
     mutable int32_t _line = 0;
     mutable int32_t _srcIndexStart = 0;
     mutable int32_t _srcIndexEnd = 0;
     CommentType _commentMode = CommentType::None;
-    /// 0: `_debugText` (or none); 1 to 3: the lexer's text for comment mode 0 to 2.
+    /// 0: the derived `_debugText` (or none); 1 to 3: the lexer's text for comment mode 0 to 2.
     uint8_t _debugInfoKind : 2 = 0;
     mutable bool _line_cached : 1 = false;
     mutable bool _file_cached : 1 = false;
