@@ -87,6 +87,7 @@ using ::varnex::StaticDFAState;
 using ::varnex::StaticLALRState;
 using ::varnex::StaticRule;
 using ::varnex::StaticSymbol;
+using ::varnex::StaticSymbolEntry;
 using ::varnex::Symbol;
 using ::varnex::SymbolType;
 using ::varnex::Token;

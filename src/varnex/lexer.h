@@ -259,7 +259,7 @@ inline const std::vector<std::shared_ptr<Token>>&
 #if 0
             // clang-format off
             /*+E:REM+*//*+S:ACCEPT_TERM:STORE+*/
-					_tokens.push_back(std::allocate_shared</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(arena.allocator</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(/*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 				/*+E:ACCEPT_TERM:STORE+*//*+S:REM+*/
             // clang-format on
 #endif

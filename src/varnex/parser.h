@@ -270,7 +270,7 @@ inline std::shared_ptr<Token>
 #if 0
             // clang-format off
             /*+E:REM+*//*+S:REDUCE:STORE+*/
-							newToken = std::allocate_shared</*+P:REDUCE:TOKEN_CLASSNAME+*/>(arena.allocator</*+P:REDUCE:TOKEN_CLASSNAME+*/>(), std::move(children), lang);
+							newToken = /*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:REDUCE:TOKEN_CLASSNAME+*/>(arena, std::move(children), lang);
 						/*+E:REDUCE:STORE+*//*+S:REM+*/
             // clang-format on
 #endif

@@ -75,7 +75,7 @@ std::vector<LALRState> makeLALRStates(std::span<const StaticLALRState> rows,
 }
 
 std::map<std::string, std::vector<Symbol>>
-makeSymbolLookup(std::initializer_list<StaticSymbolEntry> entries) {
+makeSymbolLookup(std::span<const StaticSymbolEntry> entries) {
     std::map<std::string, std::vector<Symbol>> lookup;
     for (const StaticSymbolEntry& entry : entries) {
         std::vector<Symbol>& symbols = lookup[std::string(entry.name)];

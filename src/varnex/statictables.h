@@ -72,6 +72,6 @@ std::vector<DFAState> makeDFAStates(std::span<const StaticDFAState> rows,
 std::vector<LALRState> makeLALRStates(std::span<const StaticLALRState> rows,
                                       std::span<const LALRAction> actions);
 std::map<std::string, std::vector<Symbol>>
-makeSymbolLookup(std::initializer_list<StaticSymbolEntry> entries);
+makeSymbolLookup(std::span<const StaticSymbolEntry> entries);
 
 } // namespace varnex

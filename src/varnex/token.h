@@ -479,6 +479,13 @@ public:
         return std::dynamic_pointer_cast<Child>(this->subX.at(n));
     }
 };
+
+/// A token of one typed class in the run's arena, made out of line: the lexer's and the
+/// parser's switches over every symbol and rule then stay small functions for the compiler.
+template <typename Typed, typename Arena, typename... Args>
+[[gnu::noinline]] std::shared_ptr<Token> /*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/(const Arena& arena, Args&&... args) {
+    return std::allocate_shared<Typed>(arena.template allocator<Typed>(), std::forward<Args>(args)...);
+}
 // clang-format on
 #endif
 

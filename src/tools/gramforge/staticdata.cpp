@@ -152,12 +152,16 @@ void Config::genStaticData() {
         array("StaticCharSet", "staticCharSetTable", charSetRows, charSetRows.size()), ruleTable,
         dfaTable, lalrTable);
 
-    std::string lookup = "{";
+    // The map as constant data of the constructor, made into the language's map once. Its
+    // entries open with braces, so the array's own pair is written out.
+    std::string lookup = sformat("static constexpr std::array<StaticSymbolEntry, {}> "
+                                 "staticSymbolMap = {{{{",
+                                 sortedNames.size());
     for (size_t i = 0; i < sortedNames.size(); ++i)
         lookup +=
             sformat("{}\n\t\t\t\t{{{} , {}}", i == 0 ? "" : ",", padded(quoted(sortedNames[i]), 20),
                     symbolList(lang->symbolsByName(sortedNames[i])));
-    lookup += "\n\t\t\t}";
+    lookup += "\n\t\t\t}};";
 
     cvars["LANG_INIT"] = "name(std::string(staticName));\n"
                          "\t\tver(std::string(staticVer));\n"
@@ -177,8 +181,8 @@ void Config::genStaticData() {
                          "\t\tdfaTable(makeDFAStates(staticDFATable, staticDFAEdges));\n"
                          "\t\tlalrTable(makeLALRStates(staticLALRTable, staticLALRActions));\n"
                          "\n"
-                         "\t\tsymbolLookup = makeSymbolLookup(" +
-                         lookup + ");";
+                         "\t\t" +
+                         lookup + "\n\t\tsymbolLookup = makeSymbolLookup(staticSymbolMap);";
 
     std::string cases;
     for (const std::string& name : sortedNames)

@@ -178,7 +178,7 @@ TEST(Config, StaticDataLayout) {
         "\t\tdfaTable(makeDFAStates(staticDFATable, staticDFAEdges));\n"
         "\t\tlalrTable(makeLALRStates(staticLALRTable, staticLALRActions));\n"
         "\n"
-        "\t\tsymbolLookup = makeSymbolLookup({\n"
+        "\t\tstatic constexpr std::array<StaticSymbolEntry, 5> staticSymbolMap = {{\n"
         "\t\t\t\t{\"\xC3\xA9\"                  , "
         "{StaticSymbol(\"\xC3\xA9\",SymbolType::Terminal,4)}},\n"
         "\t\t\t\t{\"<A rather long nonterminal>\" , {StaticSymbol(\"<A rather long "
@@ -188,7 +188,8 @@ TEST(Config, StaticDataLayout) {
         "\t\t\t\t{\"q\\\"\\\\\\t\"            , "
         "{StaticSymbol(\"q\\\"\\\\\\t\",SymbolType::Terminal,1), "
         "StaticSymbol(\"q\\\"\\\\\\t\",SymbolType::CommentLine,2)}}\n"
-        "\t\t\t});");
+        "\t\t\t}};\n"
+        "\t\tsymbolLookup = makeSymbolLookup(staticSymbolMap);");
     EXPECT_EQ(
         cvars.at("LOOKUP_SYMBOL"),
         "if (name == \"\xC3\xA9\")                 return "

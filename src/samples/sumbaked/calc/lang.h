@@ -82,6 +82,7 @@ using ::varnex::StaticDFAState;
 using ::varnex::StaticLALRState;
 using ::varnex::StaticRule;
 using ::varnex::StaticSymbol;
+using ::varnex::StaticSymbolEntry;
 using ::varnex::Symbol;
 using ::varnex::SymbolType;
 using ::varnex::Token;
@@ -325,7 +326,7 @@ private:
 		dfaTable(makeDFAStates(staticDFATable, staticDFAEdges));
 		lalrTable(makeLALRStates(staticLALRTable, staticLALRActions));
 
-		symbolLookup = makeSymbolLookup({
+		static constexpr std::array<StaticSymbolEntry, 14> staticSymbolMap = {{
 				{"("                  , {StaticSymbol("(",SymbolType::Terminal,4)}},
 				{")"                  , {StaticSymbol(")",SymbolType::Terminal,5)}},
 				{"*"                  , {StaticSymbol("*",SymbolType::Terminal,6)}},
@@ -340,7 +341,8 @@ private:
 				{"Error"              , {StaticSymbol("Error",SymbolType::Error,1)}},
 				{"Number"             , {StaticSymbol("Number",SymbolType::Terminal,9)}},
 				{"Whitespace"         , {StaticSymbol("Whitespace",SymbolType::Whitespace,2)}}
-			});
+			}};
+		symbolLookup = makeSymbolLookup(staticSymbolMap);
     }
     friend std::shared_ptr<Language_calc> makeLanguage_calc();
 

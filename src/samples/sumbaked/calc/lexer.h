@@ -207,43 +207,43 @@ Lexer_calc::process(std::string_view sourceText,
             switch(symbol->id)
 				{
 				case 0:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Eof, "EOF">>(arena.allocator<Token_calc<SymbolType::Eof, "EOF">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Eof, "EOF">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 1:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Error, "Error">>(arena.allocator<Token_calc<SymbolType::Error, "Error">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Error, "Error">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 2:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Whitespace, "Whitespace">>(arena.allocator<Token_calc<SymbolType::Whitespace, "Whitespace">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Whitespace, "Whitespace">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 3:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Terminal, "-">>(arena.allocator<Token_calc<SymbolType::Terminal, "-">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "-">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 4:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Terminal, "(">>(arena.allocator<Token_calc<SymbolType::Terminal, "(">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "(">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 5:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Terminal, ")">>(arena.allocator<Token_calc<SymbolType::Terminal, ")">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, ")">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 6:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Terminal, "*">>(arena.allocator<Token_calc<SymbolType::Terminal, "*">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "*">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 7:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Terminal, "/">>(arena.allocator<Token_calc<SymbolType::Terminal, "/">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "/">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 8:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Terminal, "+">>(arena.allocator<Token_calc<SymbolType::Terminal, "+">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "+">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				case 9:
-					_tokens.push_back(std::allocate_shared<Token_calc<SymbolType::Terminal, "Number">>(arena.allocator<Token_calc<SymbolType::Terminal, "Number">>(), lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+					_tokens.push_back(makeToken_calc<Token_calc<SymbolType::Terminal, "Number">>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
 					break;
 
 				default:

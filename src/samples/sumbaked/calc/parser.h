@@ -221,34 +221,34 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
             switch(chosenAction.target)
 						{
 						case 0:
-							newToken = std::allocate_shared<Token_calc<"<Add Exp>", 0>>(arena.allocator<Token_calc<"<Add Exp>", 0>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Add Exp>", 0>>(arena, std::move(children), lang);
 							break;
 						case 1:
-							newToken = std::allocate_shared<Token_calc<"<Add Exp>", 1>>(arena.allocator<Token_calc<"<Add Exp>", 1>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Add Exp>", 1>>(arena, std::move(children), lang);
 							break;
 						case 2:
-							newToken = std::allocate_shared<Token_calc<"<Add Exp>", 2>>(arena.allocator<Token_calc<"<Add Exp>", 2>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Add Exp>", 2>>(arena, std::move(children), lang);
 							break;
 						case 3:
-							newToken = std::allocate_shared<Token_calc<"<Mult Exp>", 3>>(arena.allocator<Token_calc<"<Mult Exp>", 3>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 3>>(arena, std::move(children), lang);
 							break;
 						case 4:
-							newToken = std::allocate_shared<Token_calc<"<Mult Exp>", 4>>(arena.allocator<Token_calc<"<Mult Exp>", 4>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 4>>(arena, std::move(children), lang);
 							break;
 						case 5:
-							newToken = std::allocate_shared<Token_calc<"<Mult Exp>", 5>>(arena.allocator<Token_calc<"<Mult Exp>", 5>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Mult Exp>", 5>>(arena, std::move(children), lang);
 							break;
 						case 6:
-							newToken = std::allocate_shared<Token_calc<"<Negate Exp>", 6>>(arena.allocator<Token_calc<"<Negate Exp>", 6>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Negate Exp>", 6>>(arena, std::move(children), lang);
 							break;
 						case 7:
-							newToken = std::allocate_shared<Token_calc<"<Negate Exp>", 7>>(arena.allocator<Token_calc<"<Negate Exp>", 7>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Negate Exp>", 7>>(arena, std::move(children), lang);
 							break;
 						case 8:
-							newToken = std::allocate_shared<Token_calc<"<Value>", 8>>(arena.allocator<Token_calc<"<Value>", 8>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Value>", 8>>(arena, std::move(children), lang);
 							break;
 						case 9:
-							newToken = std::allocate_shared<Token_calc<"<Value>", 9>>(arena.allocator<Token_calc<"<Value>", 9>>(), std::move(children), lang);
+							newToken = makeToken_calc<Token_calc<"<Value>", 9>>(arena, std::move(children), lang);
 							break;
 						default:
 							throw ::varnex::InternalException(::kellorn::util::sformat("Reducing to unexpected rule #{}", chosenAction.target));
