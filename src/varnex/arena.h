@@ -9,7 +9,15 @@
 #include <new>
 #include <vector>
 
+// g++ names AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VARNEX_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEX_ARENA_ASAN 1
+#endif
+#endif
+#if defined(VARNEX_ARENA_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -86,14 +94,14 @@ private:
     // A piece given back stays poisoned, so a token used after its last reference went is
     // still reported, as it would be with one heap allocation per token.
     static void poison(void* address, std::size_t size) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNEX_ARENA_ASAN)
         ASAN_POISON_MEMORY_REGION(address, size);
 #else
         (void)address, (void)size;
 #endif
     }
     static void unpoison(void* address, std::size_t size) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNEX_ARENA_ASAN)
         ASAN_UNPOISON_MEMORY_REGION(address, size);
 #else
         (void)address, (void)size;

@@ -38,6 +38,18 @@ TEST(TokenArena, PiecesKeepTheirPlaceAndAlignmentAcrossBlocks) {
     EXPECT_EQ(large.front()->at((3 << 20) - 1), 'x');
 }
 
+#if defined(VARNEX_ARENA_ASAN)
+// The arena must not hide a use after the last reference from AddressSanitizer: the arena is
+// still alive here, so only the poisoned piece can tell.
+TEST(TokenArena, APieceGivenBackIsReportedWhenUsed) {
+    const TokenArenaHandle arena;
+    auto text = std::allocate_shared<std::string>(arena.allocator<std::string>(), "x");
+    const volatile char* raw = reinterpret_cast<const volatile char*>(text.get());
+    text.reset();
+    EXPECT_DEATH(static_cast<void>(*raw), "use-after-poison");
+}
+#endif
+
 // A run's tokens keep its memory and what they borrow from it (symbols, file name) after the
 // lexer, the parser, the tree above them and the language are gone.
 TEST(TokenArena, TokensOutliveEverythingOfTheirRun) {

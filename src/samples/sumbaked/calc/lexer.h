@@ -29,6 +29,7 @@
 #include "kellorn/util/format.h"
 #include "kellorn/util/unicode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -83,6 +84,10 @@ Lexer_calc::process(std::string_view sourceText,
         }
     } returnTables{*this};
     _tokens.clear();
+    // Room for a token per byte and the EOF token, so that a long list is not moved again and
+    // again into fresh memory as it grows; pages never reached cost no memory. Bounded, as an
+    // address range too large may be refused.
+    _tokens.reserve(std::min(source.size() + 1, size_t{1} << 24));
     lineIndicies.assign(1, 0);
 
     const int32_t initialState = lang->initialDFAState();
