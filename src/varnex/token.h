@@ -24,6 +24,7 @@
 #define /*+S:TO:PACKAGE_GUARD+*/VARNEX_TOKEN_H/*+E:TO:PACKAGE_GUARD+*/
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/exception.h"
 
@@ -34,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -480,11 +482,43 @@ public:
     }
 };
 
+/// Destroys a typed token and gives its piece back to the run's arena. One deleter for every
+/// typed class, so that all share one control-block type: std::allocate_shared over a custom
+/// allocator instantiates one per class, which compiles slowly for large grammars.
+struct /*+S:TO:LANG_IDENT+*/TokenDeleter/*+E:TO:LANG_IDENT+*/ {
+    ::varnex::TokenArena* arena;
+    uint32_t bytes;     ///< of the typed class, for the arena's poisoning
+    uint32_t alignment;
+
+    void operator()(Token* token) const noexcept {
+        void* piece = dynamic_cast<void*>(token); // the typed object's own address
+        token->~Token();
+        arena->deallocate(piece, bytes, alignment);
+    }
+};
+
+/// Shares a typed token made in a piece of the run's arena; its control block goes into the
+/// arena too. As a Token*, so that enable_shared_from_this is hooked up once for all classes.
+template <typename Arena>
+[[gnu::noinline]] std::shared_ptr<Token> /*+S:TO:LANG_IDENT+*/adoptToken/*+E:TO:LANG_IDENT+*/(const Arena& arena, Token* token, uint32_t bytes, uint32_t alignment) {
+    const auto allocator = arena.template allocator<Token>();
+    return std::shared_ptr<Token>(token, /*+S:TO:LANG_IDENT+*/TokenDeleter/*+E:TO:LANG_IDENT+*/{allocator.arena(), bytes, alignment}, allocator);
+}
+
 /// A token of one typed class in the run's arena, made out of line: the lexer's and the
 /// parser's switches over every symbol and rule then stay small functions for the compiler.
 template <typename Typed, typename Arena, typename... Args>
 [[gnu::noinline]] std::shared_ptr<Token> /*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/(const Arena& arena, Args&&... args) {
-    return std::allocate_shared<Typed>(arena.template allocator<Typed>(), std::forward<Args>(args)...);
+    ::varnex::TokenArena* const pieces = arena.template allocator<Token>().arena();
+    void* const piece = pieces->allocate(sizeof(Typed), alignof(Typed));
+    Token* token;
+    try {
+        token = ::new (piece) Typed(std::forward<Args>(args)...);
+    } catch (...) {
+        pieces->deallocate(piece, sizeof(Typed), alignof(Typed));
+        throw;
+    }
+    return /*+S:TO:LANG_IDENT+*/adoptToken/*+E:TO:LANG_IDENT+*/(arena, token, sizeof(Typed), alignof(Typed));
 }
 // clang-format on
 #endif

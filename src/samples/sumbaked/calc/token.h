@@ -23,6 +23,7 @@
 #define samples_sumbaked_calc_VARNEX_TOKEN_H
 // clang-format on
 
+#include "varnex/arena.h"
 #include "varnex/base.h"
 #include "varnex/exception.h"
 
@@ -33,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -500,11 +502,43 @@ public:
     }
 };
 
+/// Destroys a typed token and gives its piece back to the run's arena. One deleter for every
+/// typed class, so that all share one control-block type: std::allocate_shared over a custom
+/// allocator instantiates one per class, which compiles slowly for large grammars.
+struct TokenDeleter_calc {
+    ::varnex::TokenArena* arena;
+    uint32_t bytes;     ///< of the typed class, for the arena's poisoning
+    uint32_t alignment;
+
+    void operator()(Token* token) const noexcept {
+        void* piece = dynamic_cast<void*>(token); // the typed object's own address
+        token->~Token();
+        arena->deallocate(piece, bytes, alignment);
+    }
+};
+
+/// Shares a typed token made in a piece of the run's arena; its control block goes into the
+/// arena too. As a Token*, so that enable_shared_from_this is hooked up once for all classes.
+template <typename Arena>
+[[gnu::noinline]] std::shared_ptr<Token> adoptToken_calc(const Arena& arena, Token* token, uint32_t bytes, uint32_t alignment) {
+    const auto allocator = arena.template allocator<Token>();
+    return std::shared_ptr<Token>(token, TokenDeleter_calc{allocator.arena(), bytes, alignment}, allocator);
+}
+
 /// A token of one typed class in the run's arena, made out of line: the lexer's and the
 /// parser's switches over every symbol and rule then stay small functions for the compiler.
 template <typename Typed, typename Arena, typename... Args>
 [[gnu::noinline]] std::shared_ptr<Token> makeToken_calc(const Arena& arena, Args&&... args) {
-    return std::allocate_shared<Typed>(arena.template allocator<Typed>(), std::forward<Args>(args)...);
+    ::varnex::TokenArena* const pieces = arena.template allocator<Token>().arena();
+    void* const piece = pieces->allocate(sizeof(Typed), alignof(Typed));
+    Token* token;
+    try {
+        token = ::new (piece) Typed(std::forward<Args>(args)...);
+    } catch (...) {
+        pieces->deallocate(piece, sizeof(Typed), alignof(Typed));
+        throw;
+    }
+    return adoptToken_calc(arena, token, sizeof(Typed), alignof(Typed));
 }
 // clang-format on
 #endif

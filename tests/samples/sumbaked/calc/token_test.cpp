@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 
 namespace {
@@ -75,5 +76,48 @@ TEST(TokenCalc, AccessorsOfTreesBuiltByHand) {
     EXPECT_EQ(wrong->sub<1>(), nullptr);
     EXPECT_THROW(wrong->sub<2>(), std::out_of_range);
 }
+
+// The typed tokens of a run live in the run's arena: each keeps working, and hands out itself,
+// after its tree, lexer and parser are gone.
+TEST(TokenCalc, ArenaTokensOutliveTheirRunAndShareThemselves) {
+    std::shared_ptr<varnex::Token> number;
+    std::weak_ptr<varnex::Token> tree;
+    {
+        const auto parser = language_calc->parseCode("(1 + 23)", "calc.txt");
+        tree = parser->parseTree;
+        number = parser->lexer->tokens()[5];
+    }
+    language_calc->parseCode("0", ""); // the language lets go of its last run
+    EXPECT_TRUE(tree.expired());
+    ASSERT_NE(std::dynamic_pointer_cast<Token_calc<"Number">>(number), nullptr);
+    EXPECT_EQ(number->toString(), "23");
+    EXPECT_EQ(number->file(), "calc.txt");
+    EXPECT_EQ(number->shared_from_this(), number);
+    EXPECT_EQ(number.use_count(), 1);
+}
+
+// A class whose constructor throws gives its piece back: the arena is freed, which the leak
+// checker sees.
+TEST(TokenCalc, ATokenThatFailsToConstructLeavesNothingInTheArena) {
+    struct Failing : Plus {
+        Failing() : Plus(language_calc, "+", nullptr, 0, 0, 1, varnex::CommentType::None, "") {
+            throw std::runtime_error("no");
+        }
+    };
+    const varnex::TokenArenaHandle arena;
+    EXPECT_THROW(calc::makeToken_calc<Failing>(arena), std::runtime_error);
+}
+
+#if defined(VARNEX_ARENA_ASAN)
+// A typed token used after its last reference went is reported, though its run's arena lives.
+TEST(TokenCalc, ATypedTokenGivenBackIsReportedWhenUsed) {
+    const varnex::TokenArenaHandle arena;
+    auto plus = calc::makeToken_calc<Plus>(arena, language_calc, "+", nullptr, 0, 0, 1,
+                                           varnex::CommentType::None, "");
+    const volatile char* raw = reinterpret_cast<const volatile char*>(plus.get());
+    plus.reset();
+    EXPECT_DEATH(static_cast<void>(raw[sizeof(Plus) - 1]), "use-after-poison");
+}
+#endif
 
 } // namespace
