@@ -11,6 +11,11 @@
 
 namespace varnex {
 
+/// Whether a table index read from a file misses a table of `length` rows.
+constexpr bool indexOutside(int32_t index, std::size_t length) {
+    return index < 0 || static_cast<std::size_t>(index) >= length;
+}
+
 /// Kind of a grammar symbol. The table file may hold any number here, so values outside the
 /// members occur; the name functions reject them.
 enum class SymbolType : int32_t {

@@ -9,14 +9,11 @@ namespace varnex {
 DFAIndex::DFAIndex(std::span<const DFAState> dfaTable, std::span<const CharSet> charSetTable)
     : _dfaTable(dfaTable), _charSetTable(charSetTable),
       _asciiTargets(dfaTable.size() * asciiEnd, noEdge) {
-    auto outside = [](int32_t index, size_t length) {
-        return index < 0 || static_cast<size_t>(index) >= length;
-    };
     for (size_t state = 0; state < dfaTable.size(); ++state) {
         int32_t* targets = &_asciiTargets[state * asciiEnd];
         for (const DFAStateEdge& edge : dfaTable[state].edges) {
-            if (outside(edge.charSetIndex, charSetTable.size()) ||
-                outside(edge.targetDFAStateIndex, dfaTable.size()))
+            if (indexOutside(edge.charSetIndex, charSetTable.size()) ||
+                indexOutside(edge.targetDFAStateIndex, dfaTable.size()))
                 throw InternalException(kellorn::util::sformat(
                     "DFA state #{} has an edge outside the tables: {}", state, edge));
             // Edges are taken in table order, so an entry already set is an earlier edge's.

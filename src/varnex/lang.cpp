@@ -82,7 +82,7 @@ int32_t Language::ruleIdOf(const std::string& head, const std::vector<std::strin
 
 Symbol Language::symbolAt(int32_t index, std::string_view which) const {
     const std::vector<Symbol> table = symbolTable();
-    if (index < 0 || static_cast<size_t>(index) >= table.size())
+    if (indexOutside(index, table.size()))
         throw InternalException(
             kellorn::util::sformat("{} symbol index {} lies outside the symbol table (length {})",
                                    which, index, table.size()));

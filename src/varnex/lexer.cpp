@@ -50,21 +50,18 @@ void Lexer::getTables(const Language& lang) {
     symbolTable = lang._symbolTable;
     charSetTable = lang._charSetTable;
     // Checked once here, so that the walk below reads the tables unchecked.
-    auto outside = [](int32_t index, size_t length) {
-        return index < 0 || static_cast<size_t>(index) >= length;
-    };
     for (size_t i = 0; i < dfaTable.size(); ++i) {
         const DFAState& state = dfaTable[i];
-        if (state.accept && outside(state.acceptSymbolIndex, symbolTable.size()))
+        if (state.accept && indexOutside(state.acceptSymbolIndex, symbolTable.size()))
             throw InternalException(
                 sformat("DFA state #{} accepts symbol #{}, outside the symbol table (length {})", i,
                         state.acceptSymbolIndex, symbolTable.size()));
         for (const DFAStateEdge& edge : state.edges) {
-            if (outside(edge.charSetIndex, charSetTable.size()))
+            if (indexOutside(edge.charSetIndex, charSetTable.size()))
                 throw InternalException(sformat("DFA state #{} has an edge over character set "
                                                 "#{}, outside the character set table (length {})",
                                                 i, edge.charSetIndex, charSetTable.size()));
-            if (outside(edge.targetDFAStateIndex, dfaTable.size()))
+            if (indexOutside(edge.targetDFAStateIndex, dfaTable.size()))
                 throw InternalException(
                     sformat("DFA state #{} has an edge to state #{}, outside the DFA table "
                             "(length {})",

@@ -19,16 +19,13 @@ void Parser::getTables(const Language& lang) {
     ruleTable = lang._ruleTable;
     symbolTable = lang._symbolTable;
     // Checked once here, so that the parse loop follows them unchecked.
-    auto outside = [](int32_t index, size_t length) {
-        return index < 0 || static_cast<size_t>(index) >= length;
-    };
     for (size_t i = 0; i < lalrTable.size(); ++i)
         for (const LALRAction& action : lalrTable[i].actions) {
             const bool toState =
                 action.type == LALRAction::Type::Shift || action.type == LALRAction::Type::Goto;
             const bool toRule = action.type == LALRAction::Type::Reduce;
-            if ((toState && outside(action.target, lalrTable.size())) ||
-                (toRule && outside(action.target, ruleTable.size())))
+            if ((toState && indexOutside(action.target, lalrTable.size())) ||
+                (toRule && indexOutside(action.target, ruleTable.size())))
                 throw InternalException(sformat(
                     "LALR state #{} has the action {}, whose target lies outside the {} table "
                     "(length {})",
@@ -37,9 +34,9 @@ void Parser::getTables(const Language& lang) {
         }
     for (size_t i = 0; i < ruleTable.size(); ++i) {
         const Rule& rule = ruleTable[i];
-        bool inside = !outside(rule.symbolIndex, symbolTable.size());
+        bool inside = !indexOutside(rule.symbolIndex, symbolTable.size());
         for (int32_t sub : rule.subSymbolIndicies)
-            inside = inside && !outside(sub, symbolTable.size());
+            inside = inside && !indexOutside(sub, symbolTable.size());
         if (!inside)
             throw InternalException(
                 sformat("Rule #{} {} names a symbol outside the symbol table (length {})", i, rule,

@@ -34,7 +34,7 @@ void printUsage() {
 /// index is checked here before it is followed.
 template <typename Record>
 const Record& at(const std::vector<Record>& table, int32_t index, const char* tableName) {
-    if (index < 0 || static_cast<size_t>(index) >= table.size())
+    if (varnex::indexOutside(index, table.size()))
         throw kellorn::util::Exception(sformat("Index {} lies outside the {} table (length {})",
                                                index, tableName, table.size()));
     return table[static_cast<size_t>(index)];
