@@ -90,6 +90,17 @@ void checkSameTree(const SizeFigures& size, const std::optional<Measured>& run,
                                    name, size.bytes, run->count, size.treeNodes));
 }
 
+/// A path as the user would type it from the working folder ("lang/calc.cgt" from the
+/// repository root), so that no build machine's folder shows in the figures.
+std::string pathAsTyped(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    if (error)
+        return path.string();
+    const std::filesystem::path relative = std::filesystem::relative(path, working, error);
+    return error || relative.empty() ? path.string() : relative.string();
+}
+
 int runBenchmark(const std::string& cgtPath) {
     EngineRows engine(cgtPath);
     Figures figures;
@@ -97,9 +108,11 @@ int runBenchmark(const std::string& cgtPath) {
     figures.cgtPath = cgtPath;
     figures.repetitions = repetitions;
     figures.loading = medianOf(repetitions, [&] { return engine.measureLoading(); });
-    figures.largeCgtPath = VARNEX_BENCH_LARGE_CGT;
+    const std::string largeCgtPath = VARNEX_BENCH_LARGE_CGT;
+    if (!largeCgtPath.empty())
+        figures.largeCgtPath = pathAsTyped(largeCgtPath);
     figures.largeLoading =
-        medianOf(repetitions, [&] { return EngineRows::measureLoading(figures.largeCgtPath); });
+        medianOf(repetitions, [&] { return EngineRows::measureLoading(largeCgtPath); });
     for (size_t i = 0; i < inputSizes.size(); ++i) {
         SizeFigures& size = figures.sizes[i];
         size.bytes = inputSizes[i];
@@ -123,17 +136,9 @@ int runBenchmark(const std::string& cgtPath) {
     return 0;
 }
 
-/// The source tree's table as the user would type it from the working folder ("lang/calc.cgt"
-/// from the repository root), so that no build machine's path shows in the figures.
+/// The calculator's table of the source tree, named as in the figures.
 std::string defaultTablePath() {
-    const std::filesystem::path table =
-        std::filesystem::path(VARNEX_BENCH_SOURCE_DIR) / "lang" / "calc.cgt";
-    std::error_code error;
-    const std::filesystem::path working = std::filesystem::current_path(error);
-    if (error)
-        return table.string();
-    const std::filesystem::path relative = std::filesystem::relative(table, working, error);
-    return error || relative.empty() ? table.string() : relative.string();
+    return pathAsTyped(std::filesystem::path(VARNEX_BENCH_SOURCE_DIR) / "lang" / "calc.cgt");
 }
 
 std::vector<std::string> splitList(std::string_view list) {
