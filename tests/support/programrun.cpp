@@ -24,11 +24,15 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
+std::string binPath(const std::string& program) {
+    return std::string(KELLORN_BIN_DIR) + "/" + program;
+}
+
 } // namespace
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& input) {
-    return runProgramFile(std::string(KELLORN_BIN_DIR) + "/" + program, args, input);
+    return runProgramFile(binPath(program), args, input);
 }
 
 ProgramRun runProgramFile(const std::string& path, const std::vector<std::string>& args,
@@ -56,7 +60,7 @@ ProgramRun runProgramFile(const std::string& path, const std::vector<std::string
 
 ProgramRun runProgramOnTerminal(const std::string& program, const std::string& typed,
                                 std::chrono::seconds limit) {
-    const std::string path = std::string(KELLORN_BIN_DIR) + "/" + program;
+    const std::string path = binPath(program);
     // A line-by-line terminal as a console has: ^D ends the input, ^C interrupts.
     termios mode{};
     mode.c_iflag = ICRNL;
