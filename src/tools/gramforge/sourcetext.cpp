@@ -76,14 +76,7 @@ std::string quoted(std::string_view text) {
 }
 
 std::string quotedInner(std::string_view text) {
-    std::string inner;
-    char32_t previous = 0;
-    for (size_t at = 0, size = 0; at < text.size(); at += size) {
-        const char32_t c = unicode::decodeUtf8(text, at, size);
-        appendEscaped(inner, c, previous);
-        previous = c;
-    }
-    return guardMarkers(inner);
+    return quotedInner(unicode::toUtf32(text));
 }
 
 std::string quotedInner(std::u32string_view text) {
@@ -94,13 +87,6 @@ std::string quotedInner(std::u32string_view text) {
         previous = c;
     }
     return guardMarkers(inner);
-}
-
-size_t characterCount(std::string_view text) {
-    size_t count = 0;
-    for (size_t at = 0, size = 0; at < text.size(); at += size, ++count)
-        unicode::decodeUtf8(text, at, size);
-    return count;
 }
 
 std::vector<std::string> sortedByBytes(std::vector<std::string> names) {

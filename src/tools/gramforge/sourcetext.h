@@ -21,8 +21,6 @@ std::string quoted(std::string_view text);
 std::string quotedInner(std::string_view text);
 /// The same for a 32-bit text, without the quotes and the U prefix.
 std::string quotedInner(std::u32string_view text);
-/// The number of characters (code points) the UTF-8 text holds.
-size_t characterCount(std::string_view text);
 
 /// Distinct names, ordered by their bytes compared as signed values, a prefix first.
 std::vector<std::string> sortedByBytes(std::vector<std::string> names);

@@ -8,6 +8,7 @@
 #include "tools/gramforge/sourcetext.h"
 
 #include "kellorn/util/format.h"
+#include "kellorn/util/unicode.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ namespace {
 
 /// The text followed by spaces up to `width` characters (not bytes).
 std::string padded(const std::string& text, size_t width) {
-    const size_t count = characterCount(text);
+    const size_t count = kellorn::util::unicode::toUtf32(text).size();
     return text + std::string(count < width ? width - count : 0, ' ');
 }
 

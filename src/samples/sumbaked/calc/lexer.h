@@ -200,10 +200,14 @@ Lexer_calc::process(std::string_view sourceText,
 #endif
     };
 
-    auto addToken = [&](const Token::SharedSymbol& symbol, std::string_view text) {
+    // Makes the token read so far, up to the end of this step, and starts the next one there.
+    auto addToken = [&](const Token::SharedSymbol& symbol) {
+        const size_t tokenEnd = scanPos + (passed ? chSize : 0);
+        const std::string_view text =
+            std::string_view(source).substr(tokenStart, tokenEnd - tokenStart);
         if (!text.empty() || symbol->type == SymbolType::Eof) {
-            const auto end = static_cast<int32_t>(scanPos + (passed ? chSize : 0));
-            const auto start = static_cast<int32_t>(end - text.size());
+            const auto start = static_cast<int32_t>(tokenStart);
+            const auto end = static_cast<int32_t>(tokenEnd);
             size_t lineIndex = lineIndicies.size() - 1; // the line holding the first byte
             while (lineIndex > 0 && lineIndicies[lineIndex] > static_cast<uint32_t>(start))
                 --lineIndex;
@@ -289,6 +293,7 @@ Lexer_calc::process(std::string_view sourceText,
         }
         fallBack.reached = false;
         sinceAccept.clear();
+        tokenStart = tokenEnd;
     };
 
     if (isNewline())
@@ -329,18 +334,14 @@ Lexer_calc::process(std::string_view sourceText,
                 // The typed tokens hold symbols of their own, so the accepted one is only read
                 // here: it is lent from the language's table without counting references.
                 addToken(Token::SharedSymbol(Token::SharedSymbol(),
-                                             &symbolTable[dfaTable[state].acceptSymbolIndex]),
-                         std::string_view(source).substr(tokenStart, scanPos - tokenStart));
+                                             &symbolTable[dfaTable[state].acceptSymbolIndex]));
 #endif
             } else {
                 // The character that does not continue the token ends up in the Error token.
                 passed = charRead;
-                addToken(errorSymbol,
-                         std::string_view(source).substr(
-                             tokenStart, scanPos + (passed ? chSize : 0) - tokenStart));
+                addToken(errorSymbol);
             }
             state = initialState;
-            tokenStart = scanPos + (passed ? chSize : 0);
         }
         if (passed) {
             scanPos += chSize;
@@ -362,7 +363,7 @@ Lexer_calc::process(std::string_view sourceText,
 
     passed = false;
     tokenMode = commentMode;
-    addToken(eofSymbol, std::string_view());
+    addToken(eofSymbol);
     _tokens.shrink_to_fit();
     _errors_cached = false;
     if (errorFound)
