@@ -348,9 +348,9 @@ inline std::shared_ptr</*+P:LANG_CLASSNAME+*/> /*+S:TO:LANG_IDENT+*/makeLanguage
 }
 
 /// The language's one instance, made at program start; its token classes take their symbols
-/// from it.
-inline const std::shared_ptr</*+P:LANG_CLASSNAME+*/> /*+P:LANG_INSTNAME+*/ =
-    /*+S:TO:LANG_IDENT+*/makeLanguage/*+E:TO:LANG_IDENT+*/();
+/// from it. Never destroyed, so that it outlives every token, those of static objects too.
+inline const std::shared_ptr</*+P:LANG_CLASSNAME+*/>& /*+P:LANG_INSTNAME+*/ =
+    *new const std::shared_ptr</*+P:LANG_CLASSNAME+*/>(/*+S:TO:LANG_IDENT+*/makeLanguage/*+E:TO:LANG_IDENT+*/());
 // clang-format on
 #endif
 

@@ -364,9 +364,9 @@ inline std::shared_ptr<Language_calc> makeLanguage_calc() {
 }
 
 /// The language's one instance, made at program start; its token classes take their symbols
-/// from it.
-inline const std::shared_ptr<Language_calc> language_calc =
-    makeLanguage_calc();
+/// from it. Never destroyed, so that it outlives every token, those of static objects too.
+inline const std::shared_ptr<Language_calc>& language_calc =
+    *new const std::shared_ptr<Language_calc>(makeLanguage_calc());
 // clang-format on
 #endif
 

@@ -438,17 +438,20 @@ public:
 
 protected:
     /// The symbol of the generated language with this id, for the tokens of its class. Made
-    /// once for all classes, so that each class adds no code of its own to fetch it.
+    /// once for all classes, so that each class adds no code of its own to fetch it. Never
+    /// destroyed: a token kept by a static object made before it is read after it.
     static const SharedSymbol& staticSymbol(int32_t id) {
-        static const std::vector<SharedSymbol> symbols = makeStaticSymbols();
+        static const std::vector<SharedSymbol>& symbols =
+            *new const std::vector<SharedSymbol>(makeStaticSymbols());
         return symbols[static_cast<std::size_t>(id)];
     }
 
 private:
-    // A copy of the language's table (its getter copies it anyway), which lives as long as the
-    // program, so the tokens refer to its rows without counting references.
+    // A copy of the language's table (its getter copies it anyway), never destroyed, so the
+    // tokens refer to its rows without counting references.
     static std::vector<SharedSymbol> makeStaticSymbols() {
-        static const std::vector<Symbol> table = language_calc->symbolTable();
+        static const std::vector<Symbol>& table =
+            *new const std::vector<Symbol>(language_calc->symbolTable());
         std::vector<SharedSymbol> symbols;
         symbols.reserve(table.size());
         for (const Symbol& symbol : table)

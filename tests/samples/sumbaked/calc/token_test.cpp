@@ -1,5 +1,6 @@
 // The typed token classes of the generated calculator language.
 #include "samples/sumbaked/calc/all.h"
+#include "support/programrun.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,22 @@ TEST(TokenCalc, ATokenThatFailsToConstructLeavesNothingInTheArena) {
     };
     const varnex::TokenArenaHandle arena;
     EXPECT_THROW(calc::makeToken_calc<Failing>(arena), std::runtime_error);
+}
+
+// A static object made before everything else may keep tokens and read them in its destructor:
+// what they borrow (symbols, file names, the generated language) lasts to the very end, and
+// releasing them then is clean too.
+TEST(TokenCalc, TokensKeptByAStaticObjectAreReadAtExit) {
+    const auto run = testsupport::runProgramFile(EXIT_REPORT_PROBE, {"lang/calc.cgt"});
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "NonTerminal.<Add Exp> '1+(2*3)' generated.txt:1 Calc\n"
+                          "Terminal.( '(' generated.txt:2 Calc\n"
+                          "NonTerminal.<Mult Exp> '(2*3)' generated.txt:2 Calc\n"
+                          "Terminal.Number '7' :1 Calc\n"
+                          "NonTerminal.<Add Exp> '1+(2*3)' loaded.txt:1 (no language)\n"
+                          "Terminal.( '(' loaded.txt:2 (no language)\n"
+                          "NonTerminal.<Mult Exp> '(2*3)' loaded.txt:2 (no language)\n");
 }
 
 #if defined(VARNEX_ARENA_ASAN)
