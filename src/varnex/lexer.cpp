@@ -56,6 +56,11 @@ void Lexer::getTables(const Language& lang) {
             throw InternalException(
                 sformat("DFA state #{} accepts symbol #{}, outside the symbol table (length {})", i,
                         state.acceptSymbolIndex, symbolTable.size()));
+        // A token is a terminal: the token class would refuse the symbol in mid-run.
+        if (state.accept && symbolTable[state.acceptSymbolIndex].type == SymbolType::NonTerminal)
+            throw InternalException(
+                sformat("DFA state #{} accepts symbol #{} \"{}\", which is a nonterminal", i,
+                        state.acceptSymbolIndex, symbolTable[state.acceptSymbolIndex].name));
         for (const DFAStateEdge& edge : state.edges) {
             if (indexOutside(edge.charSetIndex, charSetTable.size()))
                 throw InternalException(sformat("DFA state #{} has an edge over character set "

@@ -41,6 +41,12 @@ void Parser::getTables(const Language& lang) {
             throw InternalException(
                 sformat("Rule #{} {} names a symbol outside the symbol table (length {})", i, rule,
                         symbolTable.size()));
+        // A reduction makes a nonterminal of the head: the token class would refuse any other.
+        const Symbol& head = symbolTable[rule.symbolIndex];
+        if (head.type != SymbolType::NonTerminal)
+            throw InternalException(
+                sformat("Rule #{} {} has the head symbol #{} \"{}\", which is not a nonterminal", i,
+                        rule, rule.symbolIndex, head.name));
     }
     lalrIndex = &lang.lalrIndex();
 }

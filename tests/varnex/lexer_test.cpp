@@ -278,6 +278,23 @@ TEST(Lexer, TablesPointingOutsideThemselvesFailClearly) {
     }
 }
 
+// A DFA that makes a nonterminal a token is a broken table, refused before the run: the text
+// need not reach the state.
+TEST(Lexer, ATableWhoseDFAAcceptsANonterminalIsRefusedBeforeTheRun) {
+    const auto language = load(literalGrammar({{U"a"}, {U"b", SymbolType::NonTerminal, "<B>"}}));
+    EXPECT_THROW(
+        {
+            try {
+                language->lexCodeX("a", "");
+            } catch (const varnex::InternalException& e) {
+                EXPECT_STREQ(e.what(), "Internal Varnex Error: DFA state #2 accepts symbol #3 "
+                                       "\"<B>\", which is a nonterminal");
+                throw;
+            }
+        },
+        varnex::InternalException);
+}
+
 TEST(Lexer, MergeChecksReportTheirSourceLines) {
     // A symbol of type Error that the DFA accepts, other than the grammar's Error symbol (the
     // last one of that type): merging two of them breaks the checks on the symbol.

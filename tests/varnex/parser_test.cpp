@@ -218,6 +218,33 @@ TEST(Parser, BrokenTablesFailClearly) {
     }
 }
 
+// A rule whose head is no nonterminal is a broken table, refused before the run rather than by
+// the token made when the text reduces by the rule, whichever other type the head has.
+TEST(Parser, ARuleWhoseHeadIsNotANonterminalIsRefusedBeforeTheRun) {
+    const std::vector<std::pair<int32_t, std::string>> cases = {
+        {Number, "Internal Varnex Error: Rule #1 Rule( 3, {3} ) has the head symbol #3 "
+                 "\"Number\", which is not a nonterminal"},
+        {Whitespace, "Internal Varnex Error: Rule #1 Rule( 2, {3} ) has the head symbol #2 "
+                     "\"Whitespace\", which is not a nonterminal"},
+    };
+    for (const auto& [head, message] : cases) {
+        Grammar g = notesGrammar();
+        g.rules[1].symbolIndex = head;
+        const auto language = load(g);
+        const auto tokens = language->lexCodeX("1", "")->tokens();
+        EXPECT_THROW(
+            {
+                try {
+                    language->parseTokensX(tokens, "", nullptr);
+                } catch (const varnex::InternalException& e) {
+                    EXPECT_EQ(e.what(), message);
+                    throw;
+                }
+            },
+            varnex::InternalException);
+    }
+}
+
 TEST(Parser, GotoLoopsFailInsteadOfRunningForEver) {
     // On the look-ahead EOF: an empty rule whose goto comes back to the same state (the stack
     // grows for ever), and two unit rules that lead into each other (it stays level).

@@ -1,6 +1,7 @@
 // The static language that this build's gramforge generated from the test grammar, against the
 // same grammar loaded from its table file: equal tables, and the same tokens, trees, rules used
 // and messages for every input; only the classes of the tokens differ.
+#include "fixture/broken/all.h"
 #include "fixture/forge/all.h"
 
 #include "forgegrammar.h"
@@ -170,6 +171,29 @@ TEST(StaticLanguage, MergedErrorIsTyped) {
     EXPECT_EQ(tokens[0]->toString(varnex::TokenToStringMode::Full), "$$");
     using Error = Token_forge<SymbolType::Error, "Fault">;
     EXPECT_NE(std::dynamic_pointer_cast<Error>(tokens[0]), nullptr);
+}
+
+// A broken table makes a broken generated language: its lexer refuses the DFA that accepts a
+// nonterminal before the run, as the loaded table's does, whatever the text.
+TEST(StaticLanguage, BrokenTableIsRefusedAsTheLoadedOne) {
+    const std::string message = "Internal Varnex Error: DFA state #7 accepts symbol #13 "
+                                "\"<Value>\", which is a nonterminal";
+    const std::shared_ptr<varnex::Language> languages[] = {fixture::broken::language_broken,
+                                                           varnex::Varnex::loadCGT(BROKEN_CGT)};
+    for (const auto& language : languages)
+        for (const std::string text : {"1", "1+2"}) {
+            EXPECT_THROW(
+                {
+                    try {
+                        language->lexCodeX(text, "");
+                    } catch (const varnex::InternalException& e) {
+                        EXPECT_EQ(e.what(), message) << text;
+                        throw;
+                    }
+                },
+                varnex::InternalException)
+                << text;
+        }
 }
 
 } // namespace
