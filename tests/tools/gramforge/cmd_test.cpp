@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,47 @@ TEST(CmdArgs, DerivesPackageLanguageNameAndFolder) {
         EXPECT_EQ(parsed.args->outputDir, c.folder);
         EXPECT_EQ(parsed.args->cgtFileOnly, c.fileOnly);
     }
+}
+
+// An argument that begins with "/" and names no declared switch is the table file when it goes
+// on into a folder or names an existing file; a bare undeclared name stays an unknown switch.
+TEST(CmdArgs, AbsolutePathsAreTheTableFile) {
+    const std::string missingTable = "Missing switch: <text> (CGT language file to use)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string cgtFile;
+        std::string errors;
+    };
+    const std::vector<Case> cases = {
+        {{"/my-tables/calc.cgt"}, "/my-tables/calc.cgt", ""},
+        {{"/a:b/c.cgt"}, "/a:b/c.cgt", ""},
+        {{"/x+y/z.cgt"}, "/x+y/z.cgt", ""},
+        {{"/work/langs/calc.cgt"}, "/work/langs/calc.cgt", ""},
+        {{"/foo:a/b.cgt", "/dir:/out-x/y"}, "/foo:a/b.cgt", ""},
+        {{"/calc"}, "", "Unknown switch: \"/calc\"\n" + missingTable},
+        {{"/foo"}, "", "Unknown switch: \"/foo\"\n" + missingTable},
+        {{"/foo:bar", "x.cgt"}, "x.cgt", "Unknown switch: \"/foo:bar\"\n"},
+        // A declared name keeps its switch, even when a folder follows.
+        {{"/help-me/calc.cgt"}, "", "Invalid value: \"/help-me/calc.cgt\"\n" + missingTable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Parsed parsed = parse(c.args);
+        EXPECT_EQ(parsed.args->shouldExit(), !c.errors.empty());
+        EXPECT_EQ(parsed.args->cmd->errorMsg(), c.errors);
+        EXPECT_EQ(parsed.args->cgtFile, c.cgtFile);
+    }
+
+    // A file in the root folder, named like a switch nobody declared.
+    const std::string rootFile = "/gramforge_probe_" + std::to_string(::getpid());
+    EXPECT_EQ(parse({rootFile}).args->cmd->errorMsg(),
+              "Unknown switch: \"" + rootFile + "\"\n" + missingTable);
+    if (!std::ofstream(rootFile).put('x'))
+        GTEST_SKIP() << "the root folder is not writable";
+    const Parsed existing = parse({rootFile});
+    fs::remove(rootFile);
+    EXPECT_FALSE(existing.args->shouldExit());
+    EXPECT_EQ(existing.args->cgtFile, rootFile);
 }
 
 TEST(CmdArgs, DetailWinsOverHelpAndBothEndTheProgram) {
