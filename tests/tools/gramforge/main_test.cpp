@@ -234,6 +234,23 @@ TEST(Gramforge, FailuresStopTheRun) {
               (std::vector<std::string>{"my/calc/all.h", "my/calc/lang.h", "my/calc/lexer.h"}));
 }
 
+// A package that is no C++ name is refused before the grammar is read: nothing is written, even
+// where the package's folder exists.
+TEST(Gramforge, RefusesAPackageThatIsNoCppName) {
+    const Install install;
+    const testsupport::TempFolder tables("gramforge-tables");
+    fs::copy_file(testsupport::calcCgtPath(), tables.path() + "/C-ANSI.cgt");
+    fs::create_directories(install.out() + "/varnex/gramforge/C-ANSI");
+    const auto run = install.run({tables.path() + "/C-ANSI.cgt", "/dir:" + install.out()});
+    EXPECT_EQ(run.output,
+              "Error: Package \"varnex.gramforge.C-ANSI\" is not a C++ namespace name.\r\n"
+              "Its component \"C-ANSI\" is not an identifier (ASCII letters, digits and \"_\", "
+              "no digit first).\r\n"
+              "Please give a package of C++ names with /pack, such as /pack:myapp.mylang.\r\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(install.written(), std::vector<std::string>{});
+}
+
 // The templates' own folder is refused before anything is read or written.
 TEST(Gramforge, RefusesToWriteOverTheTemplates) {
     const Install install;
