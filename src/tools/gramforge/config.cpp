@@ -77,7 +77,7 @@ void Config::checkSymbols() const {
         const Symbol& head = symbols[static_cast<size_t>(rules[i].symbolIndex)];
         if (head.type != SymbolType::NonTerminal)
             throw kellorn::util::Exception(
-                sformat("The head symbol #{} '{}' of rule #{} is a {}, not a NonTerminal",
+                sformat("The head symbol #{} '{}' of rule #{} is of type {}, not NonTerminal",
                         rules[i].symbolIndex, head.name, i, symbolTypeToString(head.type)));
     }
 }

@@ -261,7 +261,7 @@ TEST(Gramforge, RefusesTablesItCannotGenerate) {
         {testsupport::writeCgt(twins),
          "The symbols #6 and #7 share the name '*' and the type Terminal"},
         {testsupport::writeCgt(terminalHead),
-         "The head symbol #8 '+' of rule #4 is a Terminal, not a NonTerminal"},
+         "The head symbol #8 '+' of rule #4 is of type Terminal, not NonTerminal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
