@@ -5,7 +5,9 @@
 #include "kellorn/util/text.h"
 #include "kellorn/util/unicode.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace kellorn {
 
@@ -245,6 +247,8 @@ bool CmdLineParser::parse(const std::vector<std::string>& arguments) {
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         SplitArg split = splitArg(argument);
+        if (isPathNotSwitch(argument, split))
+            split = SplitArg{Prefix::Invalid, argument, {}};
         if (split.prefix == Prefix::Invalid) {
             if (!switchlessArgExists) {
                 _errorMsg += sformatln("Unexpected value: \"{}\"", argument);
@@ -320,6 +324,18 @@ CmdLineParser::SplitArg CmdLineParser::splitArg(std::string_view argument) {
     if (split.prefix == Prefix::Slash && !isValidArgName(split.name))
         return SplitArg{Prefix::Invalid, std::string(argument), {}};
     return split;
+}
+
+bool CmdLineParser::isPathNotSwitch(const std::string& argument, const SplitArg& split) const {
+    // A name cut at a ":", "+" or "-" may be a folder's ("/my-tables/calc.cgt"): a switch
+    // nobody declared is taken for a path when the argument goes on into a folder or names an
+    // existing file, so that only a bare "/foo" is reported as an unknown switch.
+    if (split.prefix != Prefix::Slash || argLookup.contains(split.name))
+        return false;
+    if (argument.find('/', 1) != std::string::npos)
+        return true;
+    std::error_code error;
+    return std::filesystem::exists(argument, error);
 }
 
 CmdLineParser::ParseArgResult CmdLineParser::parseArg(const std::string& argument,

@@ -237,8 +237,10 @@ TEST(CmdLineParser, UnprefixedValueWithoutNamelessArgument) {
     bool help = false;
     CmdLineParser parser;
     parser.addArg(arg(help, "help", "help"), ArgFlag::Required);
-    EXPECT_FALSE(parser.parse({"prog", "stray", "-"}));
+    EXPECT_FALSE(parser.parse({"prog", "stray", "-", "/my-tables/x"}));
+    // A path whose first folder looks like an undeclared switch is a value too.
     EXPECT_EQ(parser.errorMsg(), "Unexpected value: \"stray\"\nUnexpected value: \"-\"\n"
+                                 "Unexpected value: \"/my-tables/x\"\n"
                                  "Missing switch: help (help)\n");
 }
 

@@ -1,6 +1,9 @@
 #include "tools/gramforge/cmd.h"
 
+#include "tools/gramforge/packagename.h"
+
 #include "kellorn/refbox.h"
+#include "kellorn/util/format.h"
 #include "kellorn/util/io.h"
 #include "kellorn/util/writer.h"
 
@@ -47,6 +50,14 @@ void printRefusal() {
     printLines({"Error: Output directory is the same as Varnex's package source.",
                 "This is disallowed in order to prevent overwriting Varnex's source.",
                 "Please set a different output directory."});
+}
+
+void printPackageRefusal(const std::string& package, const std::string& problem) {
+    const std::string head =
+        kellorn::util::sformat("Error: Package \"{}\" is not a C++ namespace name.", package);
+    printLines({head, problem,
+                "Please give a package of C++ names with /pack, such as "
+                "/pack:myapp.mylang."});
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -134,6 +145,12 @@ bool CmdArgs::parse(const std::vector<std::string>& args) {
     // The language name goes into every generated identifier, so it is always one component:
     // the package's last ("my.calc.cgt" gives the package varnex.gramforge.my.calc and "calc").
     shortPackage = afterLastDot(outputPackage);
+    // Refused here, before the grammar is read: such a package compiles to nothing sound.
+    const std::string problem = packageNameProblem(outputPackage);
+    if (!problem.empty()) {
+        printPackageRefusal(outputPackage, problem);
+        return false;
+    }
 
     if (outputDir.empty())
         outputDir = fs::current_path().string();

@@ -6,6 +6,9 @@
 #include "kellorn/util/format.h"
 #include "kellorn/util/unicode.h"
 
+#include <map>
+#include <utility>
+
 namespace tools::gramforge {
 
 using kellorn::util::sformat;
@@ -18,6 +21,7 @@ Config::Config(const CmdArgs& cmdArgs, std::shared_ptr<const varnex::Language> l
     symbols = this->lang->symbolTable();
     rules = this->lang->ruleTable();
     checkIndexes();
+    checkSymbols();
     sortedNames = sortedByBytes(this->lang->uniqueSymbolNames());
     genCVars();
     genSVars();
@@ -48,6 +52,33 @@ void Config::checkIndexes() const {
                 throw kellorn::util::Exception(sformat(
                     "The body symbol #{} of rule #{} lies outside the symbol table (length {})",
                     sub, i, symbols.size()));
+    }
+}
+
+void Config::checkSymbols() const {
+    // The generated module finds a symbol by its type and name, and a rule's class derives from
+    // its head symbol's: a symbol no record filled, two symbols that name cannot tell apart or a
+    // terminal head would give headers that select the wrong symbol or do not compile.
+    std::map<std::pair<SymbolType, std::string>, size_t> firstByTypeAndName;
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        const Symbol& symbol = symbols[i];
+        // A record always gives a nonterminal its angle brackets.
+        if (symbol.type == SymbolType::NonTerminal && symbol.name.empty())
+            throw kellorn::util::Exception(sformat(
+                "The symbol #{} is counted in TableCounts but no Symbols record fills it", i));
+        const auto [first, isFirst] =
+            firstByTypeAndName.emplace(std::pair(symbol.type, symbol.name), i);
+        if (!isFirst)
+            throw kellorn::util::Exception(
+                sformat("The symbols #{} and #{} share the name '{}' and the type {}",
+                        first->second, i, symbol.name, symbolTypeToString(symbol.type)));
+    }
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const Symbol& head = symbols[static_cast<size_t>(rules[i].symbolIndex)];
+        if (head.type != SymbolType::NonTerminal)
+            throw kellorn::util::Exception(
+                sformat("The head symbol #{} '{}' of rule #{} is of type {}, not NonTerminal",
+                        rules[i].symbolIndex, head.name, i, symbolTypeToString(head.type)));
     }
 }
 

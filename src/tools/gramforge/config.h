@@ -16,8 +16,10 @@ namespace tools::gramforge {
 
 class Config {
 public:
-    /// Builds the three tables. Raises kellorn::util::Exception when the start symbol or a
-    /// rule names a symbol outside the symbol table, before any variable is made.
+    /// Builds the three tables. Raises kellorn::util::Exception before any variable is made
+    /// when the start symbol or a rule names a symbol outside the symbol table, when a symbol
+    /// was filled by no record, when two symbols share type and name, and when a rule's head
+    /// is no nonterminal.
     Config(const CmdArgs& cmdArgs, std::shared_ptr<const varnex::Language> lang);
     virtual ~Config() = default;
     Config(const Config&) = delete;
@@ -44,6 +46,7 @@ public:
 
 private:
     void checkIndexes() const;
+    void checkSymbols() const;
     void genTokenChains();
     void genStaticData();
     /// TC of (full type name, quoted name): Token_calc<SymbolType::Terminal, "+">.

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,106 @@ TEST(CmdArgs, DerivesPackageLanguageNameAndFolder) {
         EXPECT_EQ(parsed.args->shortPackage, c.language);
         EXPECT_EQ(parsed.args->outputDir, c.folder);
         EXPECT_EQ(parsed.args->cgtFileOnly, c.fileOnly);
+    }
+}
+
+// An argument that begins with "/" and names no declared switch is the table file when it goes
+// on into a folder or names an existing file; a bare undeclared name stays an unknown switch.
+TEST(CmdArgs, AbsolutePathsAreTheTableFile) {
+    const std::string missingTable = "Missing switch: <text> (CGT language file to use)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string cgtFile;
+        std::string errors;
+    };
+    const std::vector<Case> cases = {
+        {{"/my-tables/calc.cgt"}, "/my-tables/calc.cgt", ""},
+        {{"/a:b/c.cgt"}, "/a:b/c.cgt", ""},
+        {{"/x+y/z.cgt"}, "/x+y/z.cgt", ""},
+        {{"/work/langs/calc.cgt"}, "/work/langs/calc.cgt", ""},
+        {{"/foo:a/b.cgt", "/dir:/out-x/y"}, "/foo:a/b.cgt", ""},
+        {{"/calc"}, "", "Unknown switch: \"/calc\"\n" + missingTable},
+        {{"/foo"}, "", "Unknown switch: \"/foo\"\n" + missingTable},
+        {{"/foo:bar", "x.cgt"}, "x.cgt", "Unknown switch: \"/foo:bar\"\n"},
+        // A declared name keeps its switch, even when a folder follows.
+        {{"/help-me/calc.cgt"}, "", "Invalid value: \"/help-me/calc.cgt\"\n" + missingTable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Parsed parsed = parse(c.args);
+        EXPECT_EQ(parsed.args->shouldExit(), !c.errors.empty());
+        EXPECT_EQ(parsed.args->cmd->errorMsg(), c.errors);
+        EXPECT_EQ(parsed.args->cgtFile, c.cgtFile);
+    }
+
+    // A file in the root folder, named like a switch nobody declared.
+    const std::string rootFile = "/gramforge_probe_" + std::to_string(::getpid());
+    EXPECT_EQ(parse({rootFile}).args->cmd->errorMsg(),
+              "Unknown switch: \"" + rootFile + "\"\n" + missingTable);
+    if (!std::ofstream(rootFile).put('x'))
+        GTEST_SKIP() << "the root folder is not writable";
+    const Parsed existing = parse({rootFile});
+    fs::remove(rootFile);
+    EXPECT_FALSE(existing.args->shouldExit());
+    EXPECT_EQ(existing.args->cgtFile, rootFile);
+}
+
+// Every component of the package becomes a namespace and the last one a part of the class
+// names, so a package that is no C++ name is refused, whether given or made from the file name.
+TEST(CmdArgs, RefusesPackagesThatAreNoCppNames) {
+    const auto refusal = [](const std::string& package, const std::string& problem) {
+        return "Error: Package \"" + package + "\" is not a C++ namespace name.\r\n" + problem +
+               "\r\nPlease give a package of C++ names with /pack, such as /pack:myapp.mylang.\r\n";
+    };
+    const auto notIdentifier = [](const std::string& component) {
+        return "Its component \"" + component +
+               "\" is not an identifier (ASCII letters, digits and \"_\", no digit first).";
+    };
+    const auto keyword = [](const std::string& component) {
+        return "Its component \"" + component + "\" is a C++ keyword.";
+    };
+    const auto reserved = [](const std::string& component) {
+        return "Its component \"" + component +
+               "\" is reserved to the implementation (it begins with \"_\" or holds \"__\").";
+    };
+    const auto usedNamespace = [](const std::string& component) {
+        return "Its component \"" + component + "\" is a namespace that the generated headers use.";
+    };
+    const std::string empty = "It has an empty component.";
+    struct Case {
+        std::vector<std::string> args;
+        std::string output; ///< empty when the package is taken
+    };
+    const std::vector<Case> cases = {
+        {{"langs/C-ANSI.cgt"}, refusal("varnex.gramforge.C-ANSI", notIdentifier("C-ANSI"))},
+        {{"x.cgt", "/pack:a.b-c"}, refusal("a.b-c", notIdentifier("b-c"))},
+        {{"x.cgt", "/pack:1x"}, refusal("1x", notIdentifier("1x"))},
+        {{"x.cgt", "/pack:a.b\xC3\xA4"}, refusal("a.b\xC3\xA4", notIdentifier("b\xC3\xA4"))},
+        {{"x.cgt", "/pack:class.x"}, refusal("class.x", keyword("class"))},
+        {{"x.cgt", "/pack:x.int"}, refusal("x.int", keyword("int"))},
+        {{"x.cgt", "/pack:new"}, refusal("new", keyword("new"))},
+        {{"x.cgt", "/pack:a.bitor"}, refusal("a.bitor", keyword("bitor"))},
+        {{"and.cgt"}, refusal("varnex.gramforge.and", keyword("and"))},
+        {{"x.cgt", "/pack:a.co_await"}, refusal("a.co_await", keyword("co_await"))},
+        {{"x.cgt", "/pack:a..b"}, refusal("a..b", empty)},
+        {{"x.cgt", "/pack:.a"}, refusal(".a", empty)},
+        {{"x.cgt", "/pack:."}, refusal("", empty)},
+        {{"x.cgt", "/pack:a._b"}, refusal("a._b", reserved("_b"))},
+        {{"x.cgt", "/pack:a.b__c"}, refusal("a.b__c", reserved("b__c"))},
+        {{"x.cgt", "/pack:a.std"}, refusal("a.std", usedNamespace("std"))},
+        {{"x.cgt", "/pack:kellorn.x"}, refusal("kellorn.x", usedNamespace("kellorn"))},
+        {{"x.cgt", "/pack:A_b.c9"}, ""},
+        {{"x.cgt", "/pack:x_.y."}, ""},
+        {{"x.cgt", "/pack:import.module.final"}, ""},
+        {{"my_calc2.cgt"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> args = c.args;
+        args.push_back("/dir:out");
+        const Parsed parsed = parse(args);
+        EXPECT_EQ(parsed.args->shouldExit(), !c.output.empty());
+        EXPECT_EQ(parsed.output, c.output);
     }
 }
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <stdexcept>
 
 #include <functional>
@@ -54,8 +53,7 @@ struct Loaded {
 Loaded load(const testsupport::Grammar& grammar, const std::string& pack = "a.b.lang") {
     const testsupport::TempFile file("grammar.cgt", testsupport::writeCgt(grammar));
     Loaded loaded;
-    // Relative: an absolute path would read as a switch.
-    const std::string path = std::filesystem::relative(file.path()).string();
+    const std::string& path = file.path();
     loaded.args = std::make_unique<CmdArgs>(
         std::vector<std::string>{"gramforge", path, "/pack:" + pack, "/dir:/tmp"});
     if (loaded.args->shouldExit())

@@ -234,6 +234,62 @@ TEST(Gramforge, FailuresStopTheRun) {
               (std::vector<std::string>{"my/calc/all.h", "my/calc/lang.h", "my/calc/lexer.h"}));
 }
 
+// Tables that load but that no static language can mirror stop the run with a message that
+// names the symbol or rule, before the first module.
+TEST(Gramforge, RefusesTablesItCannotGenerate) {
+    const Install install;
+    fs::create_directories(install.out() + "/my/calc");
+    // TableCounts declares a second symbol that no record fills.
+    const std::string unfilled =
+        testsupport::CgtBytes()
+            .header()
+            .record(testsupport::parametersRecord("T", "1", "", "", false, 0))
+            .record(testsupport::tableCountsRecord(2, 0, 0, 0, 0))
+            .record(testsupport::symbolRecord(0, "EOF", 3))
+            .record(testsupport::initialStatesRecord(0, 0))
+            .bytes();
+    testsupport::Grammar twins = testsupport::calcGrammar();
+    twins.symbols[7].name = "*";
+    testsupport::Grammar terminalHead = testsupport::calcGrammar();
+    terminalHead.rules[4].symbolIndex = 8;
+    struct Case {
+        std::string table;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {unfilled, "The symbol #1 is counted in TableCounts but no Symbols record fills it"},
+        {testsupport::writeCgt(twins),
+         "The symbols #6 and #7 share the name '*' and the type Terminal"},
+        {testsupport::writeCgt(terminalHead),
+         "The head symbol #8 '+' of rule #4 is of type Terminal, not NonTerminal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const testsupport::TempFile table("table.cgt", c.table);
+        const auto run = install.run({table.path(), "/dir:" + install.out(), "/pack:my.calc"});
+        EXPECT_EQ(run.output, "kellorn::util::Exception: " + c.message + "\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(install.written(), std::vector<std::string>{});
+    }
+}
+
+// A package that is no C++ name is refused before the grammar is read: nothing is written, even
+// where the package's folder exists.
+TEST(Gramforge, RefusesAPackageThatIsNoCppName) {
+    const Install install;
+    const testsupport::TempFolder tables("gramforge-tables");
+    fs::copy_file(testsupport::calcCgtPath(), tables.path() + "/C-ANSI.cgt");
+    fs::create_directories(install.out() + "/varnex/gramforge/C-ANSI");
+    const auto run = install.run({tables.path() + "/C-ANSI.cgt", "/dir:" + install.out()});
+    EXPECT_EQ(run.output,
+              "Error: Package \"varnex.gramforge.C-ANSI\" is not a C++ namespace name.\r\n"
+              "Its component \"C-ANSI\" is not an identifier (ASCII letters, digits and \"_\", "
+              "no digit first).\r\n"
+              "Please give a package of C++ names with /pack, such as /pack:myapp.mylang.\r\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(install.written(), std::vector<std::string>{});
+}
+
 // The templates' own folder is refused before anything is read or written.
 TEST(Gramforge, RefusesToWriteOverTheTemplates) {
     const Install install;

@@ -39,7 +39,6 @@ TEST(GeneratedModules, AreWhatGramforgeWrites) {
     const std::string formatSettings = testsupport::readFile(
         std::string(KELLORN_SOURCE_DIR) + "/src/samples/sumbaked/calc/.clang-format");
     testsupport::writeFile(package + ".clang-format", formatSettings);
-    // The table file by a relative path: a leading "/" would read as a switch.
     const auto run = testsupport::runProgramFile(
         KELLORN_GRAMFORGE, {"lang/calc.cgt", "/dir:" + root.path(), "/pack:samples.sumbaked.calc"});
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
