@@ -94,6 +94,9 @@ std::string standardText(const std::exception_ptr& thrown) {
         std::rethrow_exception(thrown);
     } catch (const std::exception& e) {
         return standardText(e);
+    } catch (const Object&) {
+        const CaughtObject object = describeCaught(thrown);
+        return object.className + ": " + object.text + "\n";
     } catch (...) {
         return "unknown exception\n";
     }

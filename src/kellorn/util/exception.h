@@ -67,7 +67,8 @@ void enforce(bool condition, std::string message = {}, const char* file = __buil
 /// "\n++++++++++++++++\n" in the same form. Exceptions that are not ours print
 /// their type name and `what()`.
 std::string standardText(const std::exception& e);
-/// The standard text of any thrown object held in `thrown`.
+/// The standard text of any thrown object held in `thrown`: a util::Object gives its class
+/// name, ": ", its own text and "\n" (see describeCaught); other objects "unknown exception".
 std::string standardText(const std::exception_ptr& thrown);
 
 /// Readable class name of a thrown object's dynamic type.
