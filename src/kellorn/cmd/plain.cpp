@@ -115,8 +115,10 @@ void Cmd::checkInvariant() const {
 }
 
 Cmd& cmd() {
-    static Cmd instance;
-    return instance;
+    // Never destroyed, like the writer it echoes through: destructors of globals made before it
+    // may still use it while the program ends.
+    static Cmd* const instance = new Cmd;
+    return *instance;
 }
 
 // ---- folders ----

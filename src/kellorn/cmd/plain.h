@@ -90,7 +90,7 @@ private:
     bool _inputEnded = false; ///< standard input has reported its end
 };
 
-/// The program's one helper, made on first use.
+/// The program's one helper, made on first use and kept until the process is gone.
 Cmd& cmd();
 
 namespace detail {

@@ -2,12 +2,9 @@
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
-#include "kellorn/util/object.h"
 
-#include <cxxabi.h>
 #include <limits>
 #include <string>
-#include <typeinfo>
 
 namespace kellorn::util {
 
@@ -57,20 +54,20 @@ void describeThrown(const std::exception_ptr& thrown) {
         std::rethrow_exception(thrown);
     } catch (const Exception& e) {
         out().write(standardText(e));
-    } catch (const Object& object) {
-        out().formatln("Object: type '{}': {}", typeName(typeid(object)), object.toString());
-    } catch (const std::exception& e) {
-        out().formatln("Object: type '{}': {}", dynamicTypeName(e), e.what());
-    } catch (const std::string& text) {
-        out().formatln("Object: type '{}': {}", typeName(typeid(text)), text);
-    } catch (const char* text) {
-        out().formatln("Object: type '{}': {}", typeName(typeid(text)), text);
+        return;
     } catch (...) {
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        const std::string name = type != nullptr ? typeName(*type) : "unknown";
-        // An object without a text form of its own reads as its class name.
-        out().formatln("Object: type '{}': {}", name, name);
+        // Any other object: described below, by its class and its own text.
     }
+    const CaughtObject object = describeCaught(thrown);
+    out().formatln("Object: type '{}': {}", object.className, object.text);
+}
+
+void reportFailedEnsure(int64_t line, std::string_view file, std::string_view expression,
+                        std::string_view condition, std::string_view message,
+                        std::string_view shownValue) {
+    countAssertFailure();
+    out().formatln("{}({}): Ensure Failed{}\nExpression '{}':\nExpected: {}\nActual: {}", file,
+                   line, message, expression, condition, shownValue);
 }
 
 } // namespace detail

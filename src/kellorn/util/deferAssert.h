@@ -10,10 +10,13 @@
 // texts to one blank and drops comments.
 #pragma once
 
+#include "kellorn/util/exception.h"
+#include "kellorn/util/format.h"
 #include "kellorn/util/writer.h"
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace kellorn::util {
@@ -32,6 +35,19 @@ void countAssertFailure();
 /// "Object: type '...': ..." with the object's own text where its class is a util::Object;
 /// a null pointer as "{null}".
 void describeThrown(const std::exception_ptr& thrown);
+/// Counts and prints a failed ensure with its value already rendered.
+void reportFailedEnsure(int64_t line, std::string_view file, std::string_view expression,
+                        std::string_view condition, std::string_view message,
+                        std::string_view shownValue);
+/// The value as an empty placeholder renders it; a value whose rendering throws says so, so
+/// that a failed ensure is reported, and counted, once and whole.
+template <typename T> std::string shownValue(const T& value) {
+    try {
+        return sformat("{}", value);
+    } catch (...) {
+        return unshowableText(std::current_exception());
+    }
+}
 constexpr std::string_view deferMessage() {
     return {};
 }
@@ -52,11 +68,9 @@ void _deferAssertException(int64_t line, std::string_view file, std::string_view
 template <typename T>
 bool _deferEnsure(int64_t line, std::string_view file, std::string_view expression,
                   std::string_view condition, std::string_view message, const T& value, bool held) {
-    if (!held) {
-        detail::countAssertFailure();
-        out().formatln("{}({}): Ensure Failed{}\nExpression '{}':\nExpected: {}\nActual: {}", file,
-                       line, message, expression, condition, value);
-    }
+    if (!held)
+        detail::reportFailedEnsure(line, file, expression, condition, message,
+                                   detail::shownValue(value));
     return held;
 }
 

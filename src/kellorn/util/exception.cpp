@@ -1,5 +1,8 @@
 #include "kellorn/util/exception.h"
 
+#include "kellorn/util/format.h"
+#include "kellorn/util/object.h"
+
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
@@ -27,6 +30,39 @@ std::string dynamicTypeName(const std::exception& e) {
 }
 
 namespace {
+
+/// describeCaught, with util::Objects asked for their text only when `askObjects` holds: a
+/// description of why a text could not be made asks none, so that an object whose toString()
+/// throws another of its kind ends there.
+CaughtObject describe(const std::exception_ptr& thrown, bool askObjects) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Exception& e) {
+        return {e.className(), e.message()};
+    } catch (const Object& object) {
+        std::string name = typeName(typeid(object));
+        if (!askObjects)
+            return {name, name};
+        std::string text;
+        try {
+            text = object.toString();
+        } catch (...) {
+            text = unshowableText(std::current_exception());
+        }
+        return {std::move(name), std::move(text)};
+    } catch (const std::exception& e) {
+        return {dynamicTypeName(e), e.what()};
+    } catch (const std::string& text) {
+        return {typeName(typeid(text)), text};
+    } catch (const char* text) {
+        return {typeName(typeid(text)), text != nullptr ? text : "{null}"};
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        std::string name = type != nullptr ? typeName(*type) : "unknown";
+        // An object without a text form of its own reads as its class name.
+        return {name, name};
+    }
+}
 
 std::string oneText(const std::exception& e) {
     if (auto* ours = dynamic_cast<const Exception*>(&e)) {
@@ -58,9 +94,24 @@ std::string standardText(const std::exception_ptr& thrown) {
         std::rethrow_exception(thrown);
     } catch (const std::exception& e) {
         return standardText(e);
+    } catch (const Object&) {
+        const CaughtObject object = describeCaught(thrown);
+        return object.className + ": " + object.text + "\n";
     } catch (...) {
         return "unknown exception\n";
     }
+}
+
+CaughtObject describeCaught(const std::exception_ptr& thrown) {
+    return describe(thrown, true);
+}
+
+std::string unshowableText(const std::exception_ptr& why) {
+    const CaughtObject object = describe(why, false);
+    // An object with no text of its own is named once.
+    if (object.text == object.className)
+        return "could not be shown: " + object.className;
+    return "could not be shown: " + object.className + ": " + object.text;
 }
 
 } // namespace kellorn::util

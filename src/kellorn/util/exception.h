@@ -67,10 +67,25 @@ void enforce(bool condition, std::string message = {}, const char* file = __buil
 /// "\n++++++++++++++++\n" in the same form. Exceptions that are not ours print
 /// their type name and `what()`.
 std::string standardText(const std::exception& e);
-/// The standard text of any thrown object held in `thrown`.
+/// The standard text of any thrown object held in `thrown`: a util::Object gives its class
+/// name, ": ", its own text and "\n" (see describeCaught); other objects "unknown exception".
 std::string standardText(const std::exception_ptr& thrown);
 
 /// Readable class name of a thrown object's dynamic type.
 std::string dynamicTypeName(const std::exception& e);
+
+/// A caught object as reports name it.
+struct CaughtObject {
+    std::string className;
+    /// Its own text: an exception's message, a util::Object's toString(), a thrown text;
+    /// otherwise its class name again.
+    std::string text;
+};
+/// Describes the object held in `thrown` (not null). A util::Object whose toString() throws
+/// is described by unshowableText of what it threw.
+CaughtObject describeCaught(const std::exception_ptr& thrown);
+/// "could not be shown: " and what `why` (not null) is, for a value or object whose text form
+/// threw it. Asks no object for its text, so it cannot fail the same way again.
+std::string unshowableText(const std::exception_ptr& why);
 
 } // namespace kellorn::util

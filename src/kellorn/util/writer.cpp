@@ -3,6 +3,7 @@
 #include "kellorn/util/exception.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace kellorn::util {
@@ -25,7 +26,9 @@ void writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-Writer::Writer() : _terminal(::isatty(STDOUT_FILENO) == 1) { _buffer.reserve(bufferLimit); }
+Writer::Writer() : _terminal(::isatty(STDOUT_FILENO) == 1) {
+    _buffer.reserve(bufferLimit);
+}
 
 Writer::~Writer() {
     try {
@@ -37,7 +40,7 @@ Writer::~Writer() {
 
 void Writer::write(std::string_view text) {
     _buffer += text;
-    flushIfFull();
+    flushIfDue();
 }
 
 void Writer::newline() {
@@ -45,7 +48,7 @@ void Writer::newline() {
     if (_terminal && _sink == nullptr)
         flush();
     else
-        flushIfFull();
+        flushIfDue();
 }
 
 void Writer::flush() {
@@ -53,11 +56,17 @@ void Writer::flush() {
         return;
     std::string pending;
     pending.swap(_buffer);
-    _buffer.reserve(bufferLimit);
+    if (_buffering)
+        _buffer.reserve(bufferLimit);
     if (_sink != nullptr)
         *_sink += pending;
     else
         writeAll(STDOUT_FILENO, pending);
+}
+
+void Writer::stopBuffering() {
+    _buffering = false;
+    flush();
 }
 
 void Writer::redirectTo(std::string* sink) {
@@ -67,7 +76,7 @@ void Writer::redirectTo(std::string* sink) {
 
 void Writer::formatPacked(std::string_view pattern, std::span<const FormatArg> args) {
     _sformatTo(_buffer, pattern, args);
-    flushIfFull();
+    flushIfDue();
 }
 
 void Writer::printPacked(std::span<const FormatArg> args) {
@@ -76,17 +85,38 @@ void Writer::printPacked(std::span<const FormatArg> args) {
             _buffer += ", ";
         args[i].render(args[i].value, FormatSpec{}, _buffer);
     }
-    flushIfFull();
+    flushIfDue();
 }
 
-void Writer::flushIfFull() {
-    if (_buffer.size() >= bufferLimit)
+void Writer::flushIfDue() {
+    if (_buffer.size() >= bufferLimit || !_buffering)
         flush();
 }
 
-Writer& out() {
-    static Writer writer;
+namespace {
+
+void stopBufferingAtExit() {
+    try {
+        out().stopBuffering();
+    } catch (...) {
+        // Nothing can report a failed write at exit.
+    }
+}
+
+Writer* makeProgramWriter() {
+    Writer* writer = new Writer;
+    // Exit handlers and destructors of globals run in the reverse order of their making: this
+    // one runs after everything made later and before the destructors of globals made earlier,
+    // which may still write.
+    std::atexit(stopBufferingAtExit);
     return writer;
+}
+
+} // namespace
+
+Writer& out() {
+    static Writer* const writer = makeProgramWriter();
+    return *writer;
 }
 
 } // namespace kellorn::util

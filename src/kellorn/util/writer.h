@@ -9,7 +9,8 @@
 namespace kellorn::util {
 
 /// Writes UTF-8 bytes to standard output through a buffer. Lines end in "\r\n". On a terminal
-/// each line end flushes; when redirected the buffer goes out when it fills and at exit.
+/// each line end flushes; when redirected the buffer goes out when it fills and at exit; what is
+/// written after that last flush goes out at once.
 class Writer {
 public:
     /// Formats by the pattern (always parsed: a text that may hold braces goes in as a value).
@@ -32,6 +33,9 @@ public:
     void newline();
     /// Writes the buffer out.
     void flush();
+    /// Writes the buffer out and from then on every write at once: for the end of the program,
+    /// after which no later flush is sure to come.
+    void stopBuffering();
 
     /// Sends all output to `sink` instead of standard output (nullptr restores standard
     /// output). The buffer is flushed to the previous destination first. For tests.
@@ -45,14 +49,17 @@ public:
 private:
     void formatPacked(std::string_view pattern, std::span<const FormatArg> args);
     void printPacked(std::span<const FormatArg> args);
-    void flushIfFull();
+    void flushIfDue();
 
     std::string _buffer;
     std::string* _sink = nullptr;
     bool _terminal = false;
+    bool _buffering = true;
 };
 
-/// The one writer on standard output, created on first use and flushed at program end.
+/// The one writer on standard output. Created on first use and never destroyed, so that it
+/// also serves destructors of globals that run after the program's end; the end of the program
+/// flushes it and stops its buffering.
 Writer& out();
 
 } // namespace kellorn::util

@@ -1,5 +1,6 @@
 #include "kellorn/cmd/plain.h"
 
+#include "kellorn/util/probe.h"
 #include "kellorn/util/writer.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,13 @@ TEST(Cmd, EchoJoinsValuesWithBlanks) {
     helper.echo("a", 5);
     helper.echo("{}", std::vector<int>{1, 2}, true);
     EXPECT_EQ(output.text, "\r\na 5\r\n{} [1, 2] true\r\n");
+}
+
+TEST(Cmd, EchoStillWorksWhileTheProgramEnds) {
+    // A global made before the helper echoes from its destructor, after runProgram's flush.
+    const ProbeResult result = runProbe({"late-echo"});
+    EXPECT_EQ(result.output, "main\r\nechoed at exit\r\n");
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST(Cmd, StartsInTheWorkingFolder) {

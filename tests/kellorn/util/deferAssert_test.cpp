@@ -26,6 +26,18 @@ int throwIOException() {
     throw IOException("bad");
 }
 
+/// A value whose text form throws.
+struct Unshowable {
+    std::string toString() const { throw IOException("no text"); }
+};
+/// Thrown objects whose own text throws: an exception, or one of their own kind again.
+struct Undescribable : Object {
+    std::string toString() const override { throw IOException("no text"); }
+};
+struct SelfThrowing : Object {
+    std::string toString() const override { throw SelfThrowing{}; }
+};
+
 class DeferAssert : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,6 +110,26 @@ TEST_F(DeferAssert, FailedEnsurePrintsTheValueOnce) {
     EXPECT_EQ(getAssertCount(), 3u);
 }
 
+TEST_F(DeferAssert, AnEnsureWhoseValueCannotBeShownFailsOnceAndSaysWhy) {
+    const std::string invalid = "could not be shown: kellorn::util::UnicodeException: "
+                                "Unicode.toString : invalid dchar\r\n";
+    const int64_t line = __LINE__ + 1;
+    deferEnsure(char32_t(0x110000), _ == 0);
+    deferEnsure(std::vector<char32_t>({U'a', char32_t(0x110000)}), _.empty());
+    deferEnsure(Unshowable{}, (static_cast<void>(_), false));
+    deferEnsure(char32_t(0x110000), _ != 0); // holds: nothing to show
+    EXPECT_EQ(captured(),
+              at(line) +
+                  "Ensure Failed\nExpression 'char32_t(0x110000)':\nExpected: _ == 0\nActual: " +
+                  invalid + at(line + 1) +
+                  "Ensure Failed\nExpression 'std::vector<char32_t>({U'a', char32_t(0x110000)})':\n"
+                  "Expected: _.empty()\nActual: " +
+                  invalid + at(line + 2) +
+                  "Ensure Failed\nExpression 'Unshowable{}':\nExpected: (static_cast<void>(_), "
+                  "false)\nActual: could not be shown: kellorn::util::IOException: no text\r\n");
+    EXPECT_EQ(getAssertCount(), 3u);
+}
+
 TEST_F(DeferAssert, ThrowingChecksDescribeWhatWasThrown) {
     struct Case {
         std::exception_ptr thrown;
@@ -123,6 +155,12 @@ TEST_F(DeferAssert, ThrowingChecksDescribeWhatWasThrown) {
          "Object: type "
          "'DeferAssert_ThrowingChecksDescribeWhatWasThrown_Test::TestBody()::Described': "
          "its own text\r\n"},
+        {std::make_exception_ptr(Undescribable{}),
+         "Object: type '(anonymous namespace)::Undescribable': could not be shown: "
+         "kellorn::util::IOException: no text\r\n"},
+        {std::make_exception_ptr(SelfThrowing{}),
+         "Object: type '(anonymous namespace)::SelfThrowing': could not be shown: "
+         "(anonymous namespace)::SelfThrowing\r\n"},
         {nullptr, "{null}\r\n"},
     };
     for (const Case& c : cases) {

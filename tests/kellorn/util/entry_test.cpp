@@ -1,6 +1,7 @@
 #include "kellorn/util/entry.h"
 
 #include "kellorn/util/exception.h"
+#include "kellorn/util/object.h"
 #include "kellorn/util/probe.h"
 #include "kellorn/util/writer.h"
 
@@ -11,6 +12,13 @@
 using namespace kellorn::util;
 
 namespace {
+
+struct Described : Object {
+    std::string toString() const override { return "its own text"; }
+};
+struct Undescribable : Object {
+    std::string toString() const override { throw IOException("no text"); }
+};
 
 struct Outcome {
     int code;
@@ -57,6 +65,13 @@ TEST(Entry, AnEscapingExceptionPrintsItsStandardTextAndGivesOne) {
          "kellorn::util::ConvException@src/y.cpp(3): bad number\n\n++++++++++++++++\n"
          "kellorn::util::IOException: eof\n"},
         {std::make_exception_ptr(std::runtime_error("boom")), "std::runtime_error: boom\n"},
+        {std::make_exception_ptr(Described{}), "(anonymous namespace)::Described: its own text\n"},
+        {std::make_exception_ptr(Exception("outer", std::make_exception_ptr(Described{}))),
+         "kellorn::util::Exception: outer\n\n++++++++++++++++\n"
+         "(anonymous namespace)::Described: its own text\n"},
+        {std::make_exception_ptr(Undescribable{}),
+         "(anonymous namespace)::Undescribable: could not be shown: kellorn::util::IOException: "
+         "no text\n"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run({"prog"}, [&](const std::vector<std::string>&) -> int {

@@ -1,5 +1,6 @@
 // A small program for the writer and entry tests: what it writes shows what a real process
 // gets on its standard output at exit.
+#include "kellorn/cmd/plain.h"
 #include "kellorn/util/entry.h"
 #include "kellorn/util/exception.h"
 #include "kellorn/util/writer.h"
@@ -8,10 +9,38 @@
 #include <string>
 #include <unistd.h>
 
+using kellorn::cmd::cmd;
 using kellorn::util::out;
+
+namespace {
+
+// Made before main, so before the program first uses out() or cmd(); it is destroyed after
+// everything that is made later.
+struct WritesAtExit {
+    std::string mode;
+    ~WritesAtExit() {
+        if (mode == "late-out")
+            out().formatln("written at {}", "exit");
+        else if (mode == "late-echo")
+            cmd().echo("echoed at", "exit");
+    }
+} writesAtExit;
+
+} // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "late-out" || mode == "late-echo") {
+        writesAtExit.mode = mode;
+        // runProgram's own flush comes before the late lines.
+        return kellorn::util::runProgram(argc, argv, [&](const std::vector<std::string>&) {
+            if (mode == "late-out")
+                out().formatln("main");
+            else
+                cmd().echo("main");
+            return 0;
+        });
+    }
     if (mode == "lines") {
         out().formatln("a{}", 1);
         out().print("b", 2);

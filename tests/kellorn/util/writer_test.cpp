@@ -57,6 +57,8 @@ TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
         {"big", big, 0}, // several buffer fills, in order, and the rest at exit
         {"exit", "before exit", 3},
         {"order", "Xline\r\n", 0}, // the line stayed buffered until exit
+        // a global made before out() writes from its destructor, after runProgram's flush
+        {"late-out", "main\r\nwritten at exit\r\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
