@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <utility>
 #include <exception>
 #include <latch>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
