@@ -48,7 +48,8 @@ std::optional<Measured> buildTree(std::string_view parser, EngineRows& engine,
 }
 
 /// The child's side: one tree in a fresh process, so that no memory freed by earlier runs
-/// hides the growth. Writes "<peak growth in bytes> <nodes>", or "n/a".
+/// hides the growth. Writes "<peak growth in bytes> <nodes> <bytes kept after the tree was
+/// freed>", or "n/a".
 int memoryChild(const std::vector<std::string>& args) {
     const std::string& parser = args[2];
     EngineRows engine(args[4]);
@@ -63,7 +64,10 @@ int memoryChild(const std::vector<std::string>& args) {
     const uint64_t before = statusBytes("VmRSS");
     const std::optional<Measured> built = buildTree(parser, engine, text);
     const uint64_t peak = statusBytes("VmHWM");
-    out().format("{} {}", peak > before ? peak - before : 0, built ? built->count : 0);
+    // The run has freed its tree: what the process still holds of it stays from here on.
+    const uint64_t after = statusBytes("VmRSS");
+    out().format("{} {} {}", peak > before ? peak - before : 0, built ? built->count : 0,
+                 after > before ? after - before : 0);
     return 0;
 }
 
@@ -76,7 +80,7 @@ std::optional<MemoryUse> measureMemory(const std::string& parser, size_t bytes,
         throw kellorn::util::Exception("the memory measurement of " + parser + " failed");
     std::istringstream figures(*output);
     MemoryUse use;
-    if (!(figures >> use.peakGrowthBytes >> use.nodes))
+    if (!(figures >> use.peakGrowthBytes >> use.nodes >> use.keptBytes))
         return std::nullopt;
     return use;
 }

@@ -9,10 +9,12 @@
 
 namespace bench {
 
-/// The peak growth of the resident set while one tree was built, and the tree's size.
+/// The peak growth of the resident set while one tree was built, the tree's size, and the
+/// growth that stayed once the tree was freed.
 struct MemoryUse {
     uint64_t peakGrowthBytes = 0;
     uint64_t nodes = 0;
+    uint64_t keptBytes = 0;
     double bytesPerNode() const {
         return nodes == 0 ? 0.0 : static_cast<double>(peakGrowthBytes) / nodes;
     }

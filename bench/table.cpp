@@ -72,6 +72,18 @@ std::string memoryRow(std::string_view label, const Figures& figures,
         1);
 }
 
+std::string keptRow(std::string_view label, const Figures& figures,
+                    std::optional<MemoryUse> SizeFigures::*memory) {
+    return row(
+        label, figures,
+        [memory](const SizeFigures& size) -> Figure {
+            if (!(size.*memory))
+                return std::nullopt;
+            return static_cast<double>((size.*memory)->keptBytes) / bytesPerMB;
+        },
+        1);
+}
+
 Figure tokensPerSecond(const SizeFigures& size) {
     const std::optional<Measured>& run = size.loadedLexing;
     if (!run || run->seconds <= 0)
@@ -116,6 +128,9 @@ std::vector<std::string> formatTable(const Figures& figures) {
         memoryRow("6 peak bytes/node, loaded", figures, &SizeFigures::loadedMemory),
         memoryRow("  peak bytes/node, static", figures, &SizeFigures::staticMemory),
         memoryRow("  peak bytes/node, flex+bison", figures, &SizeFigures::peerMemory),
+        keptRow("  kept after free, loaded (MB)", figures, &SizeFigures::loadedMemory),
+        keptRow("  kept after free, static (MB)", figures, &SizeFigures::staticMemory),
+        keptRow("  kept after free, flex+bison (MB)", figures, &SizeFigures::peerMemory),
         "lex+parse throughput ratios",
         ratioRow("  loaded / flex+bison", figures, &SizeFigures::loadedParsing,
                  &SizeFigures::peerParsing),
@@ -127,6 +142,7 @@ std::vector<std::string> formatTable(const Figures& figures) {
         "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB",
         "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,",
         "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node,",
+        "         kept after free <= 10% of the peak or 64 MB,",
         "         loading the large table <= 8 ms",
     };
 }

@@ -1,45 +1,87 @@
 #include "varnex/arena.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace varnex {
 
 namespace {
 
-/// Large blocks given back by arenas that are gone, for the next runs: fresh memory costs a
-/// page fault and the clearing of a page, which is more than the work that fills it. Kept up
-/// to a bound, as the heap keeps what is freed.
+constexpr std::size_t largeBlockSize = std::size_t{2} << 20;
+
+// Under AddressSanitizer the large blocks come from the heap, whose memory LeakSanitizer
+// scans: the tokens in them hold heap objects of their own.
+#if defined(__linux__) && !defined(VARNEX_ARENA_ASAN)
+#define VARNEX_ARENA_MAPPED 1
+#endif
+
+/// A large block from the system, aligned to its size so that it can be one huge page.
+void* mapLargeBlock() {
+#if defined(VARNEX_ARENA_MAPPED)
+    // Twice the size, cut down to the aligned part.
+    void* mapped = mmap(nullptr, 2 * largeBlockSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const auto aligned = (start + largeBlockSize - 1) & ~(largeBlockSize - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t tail = start + largeBlockSize - aligned; tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + largeBlockSize), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+    // A large tree touches fresh memory all the time: in huge pages where the system offers
+    // them, each fault brings in a whole block instead of one small page.
+    madvise(block, largeBlockSize, MADV_HUGEPAGE);
+#endif
+    return block;
+#else
+    return std::aligned_alloc(largeBlockSize, largeBlockSize);
+#endif
+}
+
+void unmapLargeBlock(void* block) noexcept {
+#if defined(VARNEX_ARENA_MAPPED)
+    munmap(block, largeBlockSize);
+#else
+    std::free(block);
+#endif
+}
+
+/// A few large blocks that arenas gave back, for the next runs: fresh memory costs a page
+/// fault and the clearing of a page. Only a few, so that a process that parsed one large
+/// input does not keep its size; the rest goes back to the system.
 class BlockCache {
 public:
-    static constexpr std::size_t maxBlocks = 1024;
+    static constexpr std::size_t maxBlocks = 8;
 
     void* take() {
         const std::lock_guard<std::mutex> lock(_mutex);
-        if (_blocks.empty())
-            return nullptr;
-        void* block = _blocks.back();
-        _blocks.pop_back();
-        return block;
+        return _count == 0 ? nullptr : _blocks[--_count];
     }
     bool keep(void* block) {
         const std::lock_guard<std::mutex> lock(_mutex);
-        if (_blocks.size() >= maxBlocks)
+        if (_count == maxBlocks)
             return false;
-        _blocks.push_back(block);
+        _blocks[_count++] = block;
         return true;
     }
 
 private:
     std::mutex _mutex;
-    std::vector<void*> _blocks;
+    void* _blocks[maxBlocks] = {};
+    std::size_t _count = 0;
 };
 
 // Never destroyed: arenas of tokens held by static objects go after every static.
@@ -55,13 +97,25 @@ constexpr std::size_t headerSize =
 } // namespace
 
 TokenArena::~TokenArena() {
+    bool gaveBack = false;
     while (_last) {
         Block* previous = _last->previous;
-        unpoison(_last, _last->size);
-        if (_last->size != largestBlockSize || !blockCache().keep(_last))
+        const std::size_t size = _last->size;
+        unpoison(_last, size);
+        if (size != largestBlockSize) {
             std::free(_last);
+        } else if (!blockCache().keep(_last)) {
+            unmapLargeBlock(_last);
+            gaveBack = true;
+        }
         _last = previous;
     }
+#if defined(__GLIBC__)
+    // A run this large also freed a heap array of children per nonterminal; the heap keeps
+    // such small pieces unless asked to give their pages back.
+    if (gaveBack)
+        malloc_trim(0);
+#endif
 }
 
 void TokenArena::addBlock(std::size_t atLeast) {
@@ -70,18 +124,12 @@ void TokenArena::addBlock(std::size_t atLeast) {
         _nextBlockSize *= 2;
     if (size < atLeast + headerSize)
         size = atLeast + headerSize;
+    static_assert(largestBlockSize == largeBlockSize);
     void* memory = nullptr;
     if (size == largestBlockSize) {
-        // A large tree touches fresh memory all the time: in huge pages where the system
-        // offers them, each fault brings in a whole block instead of one small page.
         memory = blockCache().take();
-        if (!memory) {
-            memory = std::aligned_alloc(largestBlockSize, largestBlockSize);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-            if (memory)
-                madvise(memory, largestBlockSize, MADV_HUGEPAGE);
-#endif
-        }
+        if (!memory)
+            memory = mapLargeBlock();
     } else {
         memory = std::malloc(size);
     }

@@ -55,21 +55,36 @@ Token::Token(const Symbol& symbol, std::vector<std::shared_ptr<Token>> subs,
              const std::shared_ptr<Language>& lang, int32_t ruleId)
     : Token(std::make_shared<const Symbol>(symbol), std::move(subs), lang, ruleId) {}
 
+namespace {
+
+/// The children that the outermost token destructor running on this thread still has to let
+/// go; null when none runs. A plain pointer: no guard on each use and nothing to destroy when
+/// the thread ends.
+constinit thread_local std::vector<std::shared_ptr<Token>>* pendingReleases = nullptr;
+
+} // namespace
+
 Token::~Token() {
-    // Children that only this tree holds hand their own children to this loop before they go,
-    // so a deep tree is released without one nested destructor call per level.
+    // A token being destroyed is out of everyone's reach, so its children may be handed on;
+    // a child still held elsewhere merely loses one reference. Destructors met on the way hand
+    // their children to the outermost one, so a deep tree is released without one nested call
+    // per level.
     if (subX.empty())
         return;
+    if (pendingReleases) {
+        for (std::shared_ptr<Token>& child : subX)
+            pendingReleases->push_back(std::move(child));
+        return;
+    }
     std::vector<std::shared_ptr<Token>> pending = std::move(subX);
+    pendingReleases = &pending;
     while (!pending.empty()) {
+        // Moved out first: dropping it may add to the list.
         std::shared_ptr<Token> token = std::move(pending.back());
         pending.pop_back();
-        if (token && token.use_count() == 1 && !token->subX.empty()) {
-            for (std::shared_ptr<Token>& child : token->subX)
-                pending.push_back(std::move(child));
-            token->subX.clear();
-        }
+        token.reset();
     }
+    pendingReleases = nullptr;
 }
 
 std::string_view Token::commentModeDebugInfo(CommentType mode) {

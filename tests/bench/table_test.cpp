@@ -36,7 +36,7 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         size.loadedLexing = runAt(20, size.bytes, 500000 * (i + 1));
         size.peerLexing = runAt(i < 3 ? 40 : 20, size.bytes);
         size.loadedParsing = runAt(2, size.bytes);
-        size.peerMemory = MemoryUse{101 * size.treeNodes, size.treeNodes};
+        size.peerMemory = MemoryUse{101 * size.treeNodes, size.treeNodes, (i + 1) * bytesPerMB / 4};
     }
     // The static language and the engine's memory are still missing.
     EXPECT_EQ(
@@ -60,6 +60,9 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "6 peak bytes/node, loaded                  n/a       n/a       n/a       n/a\n"
         "  peak bytes/node, static                  n/a       n/a       n/a       n/a\n"
         "  peak bytes/node, flex+bison            101.0     101.0     101.0     101.0\n"
+        "  kept after free, loaded (MB)             n/a       n/a       n/a       n/a\n"
+        "  kept after free, static (MB)             n/a       n/a       n/a       n/a\n"
+        "  kept after free, flex+bison (MB)         0.3       0.5       0.8       1.0\n"
         "lex+parse throughput ratios\n"
         "  loaded / flex+bison                     0.25      0.25      0.33      0.50\n"
         "  static / flex+bison                      n/a       n/a       n/a       n/a\n"
@@ -68,6 +71,7 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB\n"
         "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,\n"
         "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node,\n"
+        "         kept after free <= 10% of the peak or 64 MB,\n"
         "         loading the large table <= 8 ms\n");
 }
 

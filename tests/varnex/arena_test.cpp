@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +85,42 @@ TEST(TokenArena, ANonterminalKeepsItsFileAfterItsLeavesGo) {
     language->parseCodeX("0", "");
     EXPECT_EQ(sum->file(), "sum.txt");
 }
+
+#if !defined(VARNEX_ARENA_ASAN)
+/// The resident set of this process, in bytes.
+uint64_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:"))
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Once a large tree is gone, its memory goes back to the system but for a small cache for the
+// next run. AddressSanitizer keeps freed memory for a while on purpose, so only a build without
+// it can tell.
+TEST(TokenArena, AFreedTreeGivesItsMemoryBack) {
+    auto language = Varnex::loadCGT(calcTable);
+    std::string text;
+    while (text.size() < (std::size_t{512} << 10))
+        text += "(12+3)*4-5/6+";
+    text += "7";
+    const uint64_t before = residentBytes();
+    uint64_t withTree = 0;
+    {
+        const auto parser = language->parseCodeX(text, "");
+        language->parser.reset();
+        language->lexer.reset();
+        withTree = residentBytes();
+    }
+    const uint64_t after = residentBytes();
+    const uint64_t tree = withTree - before;
+    ASSERT_GT(tree, uint64_t{128} << 20) << "too small a tree to tell";
+    EXPECT_LE(after - before, std::max(tree / 10, uint64_t{64} << 20))
+        << "of a tree of " << (tree >> 20) << " MB";
+}
+#endif
 
 } // namespace
 } // namespace varnex

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <exception>
 #include <latch>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +102,118 @@ TEST(Threads, TokensOfOneRunLetGoInManyThreads) {
               noFailures);
     EXPECT_EQ(texts[0], "1)");
     EXPECT_EQ(texts[4], "(1+2*(3-4)/5");
+}
+
+/// A tree of additions with its left spine: each nonterminal down the first children, with its
+/// text, so that a reader can tell a complete subtree from one that lost its children.
+struct SpineTree {
+    std::shared_ptr<varnex::Token> root;
+    std::vector<std::shared_ptr<varnex::Token>> spine;
+    std::vector<std::string> texts;
+};
+
+SpineTree parseSpineTree(const std::shared_ptr<varnex::Language>& language, int terms) {
+    std::string text = "1";
+    for (int i = 2; i <= terms; ++i)
+        text += "+" + std::to_string(i % 10);
+    SpineTree tree;
+    tree.root = language->parseCodeX(text, "")->parseTreeX;
+    // The language keeps its latest run: only the tree's own references are left.
+    language->parser.reset();
+    language->lexer.reset();
+    for (std::shared_ptr<varnex::Token> token = tree.root; token && !token->subX.empty();
+         token = token->subX.front()) {
+        tree.spine.push_back(token);
+        tree.texts.push_back(token->toString(varnex::TokenToStringMode::Compact));
+    }
+    return tree;
+}
+
+// Threads that lock weak references to a tree's nonterminals while another releases it get
+// either nothing or the whole subtree, never one whose children are being taken away.
+TEST(Threads, WeakReferencesLockedWhileTheTreeIsReleased) {
+    constexpr int readerCount = 4;
+    const auto language = varnex::Varnex::loadCGT(calcTable);
+    // A reader meets the release at one node a run: the plain build needs many runs to catch a
+    // robbed subtree, and ThreadSanitizer, far slower, reports the race in fewer.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int runs = 200;
+#else
+    constexpr int runs = 400;
+#endif
+    int faultyRuns = 0;
+    std::string firstFault;
+    for (int run = 0; run < runs; ++run) {
+        SpineTree tree = parseSpineTree(language, 150);
+        const std::vector<std::weak_ptr<varnex::Token>> weakSpine(tree.spine.begin(),
+                                                                  tree.spine.end());
+        tree.spine.clear();
+        std::vector<std::string> faults(readerCount);
+        std::vector<std::thread> readers;
+        for (int r = 0; r < readerCount; ++r)
+            readers.emplace_back([&, r] {
+                // Once the release has begun, locks down the spine that the release walks too,
+                // as fast as it can, and reads what it got afterwards: a subtree robbed of its
+                // children stays robbed.
+                while (!weakSpine.front().expired()) {
+                }
+                std::vector<std::pair<size_t, std::shared_ptr<varnex::Token>>> locked;
+                for (size_t i = 1; i < weakSpine.size(); ++i)
+                    if (std::shared_ptr<varnex::Token> token = weakSpine[i].lock())
+                        locked.emplace_back(i, std::move(token));
+                try {
+                    for (const auto& [i, token] : locked) {
+                        const std::string text =
+                            token->toString(varnex::TokenToStringMode::Compact);
+                        if (text != tree.texts[i] && faults[r].empty())
+                            faults[r] = "a " + std::to_string(tree.texts[i].size()) +
+                                        "-byte subtree read as " + std::to_string(text.size());
+                    }
+                } catch (const std::exception& e) {
+                    faults[r] = e.what();
+                }
+            });
+        tree.root.reset();
+        for (std::thread& reader : readers)
+            reader.join();
+        for (const std::string& fault : faults)
+            if (!fault.empty()) {
+                if (faultyRuns++ == 0)
+                    firstFault = fault;
+                break;
+            }
+    }
+    EXPECT_EQ(faultyRuns, 0) << "of " << runs << " runs; the first: " << firstFault;
+}
+
+// Threads that hold overlapping subtrees of one tree render them and let them go at once; the
+// last to let a token go releases it, and no one changes a token another still reads.
+TEST(Threads, OverlappingSubtreesReleasedInManyThreads) {
+    const auto language = varnex::Varnex::loadCGT(calcTable);
+    for (int run = 0; run < 10; ++run) {
+        SpineTree tree = parseSpineTree(language, 200);
+        std::vector<std::vector<std::shared_ptr<varnex::Token>>> held(threadCount);
+        std::vector<std::vector<size_t>> heldIndex(threadCount);
+        for (size_t i = 0; i < tree.spine.size(); ++i)
+            for (int t = 0; t < threadCount; ++t)
+                if ((i + static_cast<size_t>(t)) % 3 == 0) {
+                    held[t].push_back(tree.spine[i]);
+                    heldIndex[t].push_back(i);
+                }
+        tree.spine.clear();
+        tree.root.reset();
+        std::vector<int> wrong(threadCount);
+        EXPECT_EQ(inThreads([&](int t) {
+                      for (size_t k = 0; k < held[t].size(); ++k) {
+                          if (held[t][k]->toString(varnex::TokenToStringMode::Compact) !=
+                              tree.texts[heldIndex[t][k]])
+                              ++wrong[t];
+                          held[t][k].reset();
+                      }
+                  }),
+                  noFailures);
+        EXPECT_EQ(wrong, std::vector<int>(threadCount)) << "run " << run;
+    }
 }
 
 } // namespace
