@@ -60,28 +60,26 @@ std::string ratioRow(std::string_view label, const Figures& figures, Run numerat
         2);
 }
 
+/// A row of one memory figure, `figure` of each size's measurement.
 std::string memoryRow(std::string_view label, const Figures& figures,
-                      std::optional<MemoryUse> SizeFigures::*memory) {
+                      std::optional<MemoryUse> SizeFigures::*memory,
+                      double (*figure)(const MemoryUse&)) {
     return row(
         label, figures,
-        [memory](const SizeFigures& size) -> Figure {
+        [memory, figure](const SizeFigures& size) -> Figure {
             if (!(size.*memory))
                 return std::nullopt;
-            return (size.*memory)->bytesPerNode();
+            return figure(*(size.*memory));
         },
         1);
 }
 
-std::string keptRow(std::string_view label, const Figures& figures,
-                    std::optional<MemoryUse> SizeFigures::*memory) {
-    return row(
-        label, figures,
-        [memory](const SizeFigures& size) -> Figure {
-            if (!(size.*memory))
-                return std::nullopt;
-            return static_cast<double>((size.*memory)->keptBytes) / bytesPerMB;
-        },
-        1);
+double bytesPerNode(const MemoryUse& use) {
+    return use.bytesPerNode();
+}
+
+double keptMB(const MemoryUse& use) {
+    return static_cast<double>(use.keptBytes) / bytesPerMB;
 }
 
 Figure tokensPerSecond(const SizeFigures& size) {
@@ -125,12 +123,12 @@ std::vector<std::string> formatTable(const Figures& figures) {
         throughputRow("3 lex+parse, loaded (MB/s)", figures, &SizeFigures::loadedParsing),
         throughputRow("4 lex+parse, static (MB/s)", figures, &SizeFigures::staticParsing),
         throughputRow("5 lex+parse, flex+bison (MB/s)", figures, &SizeFigures::peerParsing),
-        memoryRow("6 peak bytes/node, loaded", figures, &SizeFigures::loadedMemory),
-        memoryRow("  peak bytes/node, static", figures, &SizeFigures::staticMemory),
-        memoryRow("  peak bytes/node, flex+bison", figures, &SizeFigures::peerMemory),
-        keptRow("  kept after free, loaded (MB)", figures, &SizeFigures::loadedMemory),
-        keptRow("  kept after free, static (MB)", figures, &SizeFigures::staticMemory),
-        keptRow("  kept after free, flex+bison (MB)", figures, &SizeFigures::peerMemory),
+        memoryRow("6 peak bytes/node, loaded", figures, &SizeFigures::loadedMemory, bytesPerNode),
+        memoryRow("  peak bytes/node, static", figures, &SizeFigures::staticMemory, bytesPerNode),
+        memoryRow("  peak bytes/node, flex+bison", figures, &SizeFigures::peerMemory, bytesPerNode),
+        memoryRow("  kept after free, loaded (MB)", figures, &SizeFigures::loadedMemory, keptMB),
+        memoryRow("  kept after free, static (MB)", figures, &SizeFigures::staticMemory, keptMB),
+        memoryRow("  kept after free, flex+bison (MB)", figures, &SizeFigures::peerMemory, keptMB),
         "lex+parse throughput ratios",
         ratioRow("  loaded / flex+bison", figures, &SizeFigures::loadedParsing,
                  &SizeFigures::peerParsing),
