@@ -55,7 +55,9 @@ public:
 
     /// One per Error token outside comments of the last run; built on the first request.
     virtual std::vector<LexError> errors();
-    virtual std::vector<std::shared_ptr<Token>> tokens() const { return _tokens; }
+    /// The lexer's own list, not a copy: a parser reads a long list without touching each
+    /// token's count.
+    virtual const std::vector<std::shared_ptr<Token>>& tokens() const { return _tokens; }
     /// The line whose start lies last strictly before the offset; 0 when none does.
     virtual uint32_t lineAtIndex(uint32_t index) const;
     /*+E:REM+*/
