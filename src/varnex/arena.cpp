@@ -118,6 +118,14 @@ TokenArena::~TokenArena() {
 #endif
 }
 
+void* TokenArena::allocateAfterRun(std::size_t bytes, std::size_t alignment) {
+    // The caller's allocator holds a reference, so the arena stays while this runs.
+    const std::lock_guard<std::mutex> lock(_afterRun);
+    void* piece = carve(bytes, alignment);
+    _references.fetch_add(1, std::memory_order_relaxed);
+    return piece;
+}
+
 void TokenArena::addBlock(std::size_t atLeast) {
     std::size_t size = _nextBlockSize;
     if (_nextBlockSize < largestBlockSize)

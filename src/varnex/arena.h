@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 // g++ names AddressSanitizer by a macro, clang by a feature.
@@ -41,26 +43,34 @@ public:
     /// A piece of `bytes` aligned to `alignment` (a power of two); it holds a reference until
     /// given back. On the run's thread, while the run lasts.
     void* allocate(std::size_t bytes, std::size_t alignment) {
-        const std::size_t size = pieceSize(bytes, alignment);
-        const std::size_t granule = alignment < minimumGranule ? minimumGranule : alignment;
-        auto address = (reinterpret_cast<std::uintptr_t>(_next) + granule - 1) & ~(granule - 1);
-        if (_next == nullptr || address + size > reinterpret_cast<std::uintptr_t>(_end)) {
-            addBlock(size + granule);
-            address = (reinterpret_cast<std::uintptr_t>(_next) + granule - 1) & ~(granule - 1);
-        }
-        auto* piece = reinterpret_cast<std::byte*>(address);
-        _next = piece + size;
+        void* piece = carve(bytes, alignment);
         ++_runPieces;
-        unpoison(piece, size);
         return piece;
     }
-    /// Gives a piece back: its memory is not reused, but no one may touch it any more.
-    void deallocate(void* piece, std::size_t bytes, std::size_t alignment) noexcept {
-        poison(piece, pieceSize(bytes, alignment));
+    /// A piece for a list that its holder may grow after the run, from any thread: while the
+    /// run lasts as `allocate`, after it under a lock.
+    void* allocateList(std::size_t bytes, std::size_t alignment) {
+        if (_running.load(std::memory_order_relaxed))
+            return allocate(bytes, alignment);
+        return allocateAfterRun(bytes, alignment);
+    }
+    /// A reference held by something other than a piece, counted the way pieces are.
+    void addReference() noexcept {
+        if (_running.load(std::memory_order_relaxed))
+            ++_runPieces;
+        else
+            _references.fetch_add(1, std::memory_order_relaxed);
+    }
+    void dropReference() noexcept {
         if (_running.load(std::memory_order_relaxed))
             --_runPieces;
         else
             release();
+    }
+    /// Gives a piece back: its memory is not reused, but no one may touch it any more.
+    void deallocate(void* piece, std::size_t bytes, std::size_t alignment) noexcept {
+        poison(piece, pieceSize(bytes, alignment));
+        dropReference();
     }
 
     /// Keeps `object` as long as the arena: what the run's tokens refer to without counting
@@ -76,6 +86,21 @@ public:
     }
 
 private:
+    /// The next piece of the blocks, not yet counted.
+    void* carve(std::size_t bytes, std::size_t alignment) {
+        const std::size_t size = pieceSize(bytes, alignment);
+        const std::size_t granule = alignment < minimumGranule ? minimumGranule : alignment;
+        auto address = (reinterpret_cast<std::uintptr_t>(_next) + granule - 1) & ~(granule - 1);
+        if (_next == nullptr || address + size > reinterpret_cast<std::uintptr_t>(_end)) {
+            addBlock(size + granule);
+            address = (reinterpret_cast<std::uintptr_t>(_next) + granule - 1) & ~(granule - 1);
+        }
+        auto* piece = reinterpret_cast<std::byte*>(address);
+        _next = piece + size;
+        unpoison(piece, size);
+        return piece;
+    }
+
     struct Block {
         Block* previous;
         std::size_t size; ///< of the whole block, this header included
@@ -91,6 +116,7 @@ private:
         return (bytes + granule - 1) & ~(granule - 1);
     }
     void addBlock(std::size_t atLeast);
+    void* allocateAfterRun(std::size_t bytes, std::size_t alignment);
     // A piece given back stays poisoned, so a token used after its last reference went is
     // still reported, as it would be with one heap allocation per token.
     static void poison(void* address, std::size_t size) noexcept {
@@ -120,6 +146,7 @@ private:
     std::byte* _end = nullptr;
     std::size_t _nextBlockSize = firstBlockSize;
     std::vector<std::shared_ptr<const void>> _kept;
+    std::mutex _afterRun; ///< for pieces handed out after the run
 };
 
 /// A standard allocator over a run's arena, for std::allocate_shared.
@@ -149,6 +176,68 @@ private:
     TokenArena* _arena;
 };
 
+/// A standard allocator for the lists of children that a parser makes: from its run's arena
+/// (none: the heap). It holds a reference to the arena, so that a list may grow after its run,
+/// from the same arena; a copy of a list lives on the heap.
+template <typename T> class TokenListAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::false_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+
+    TokenListAllocator() noexcept = default;
+    explicit TokenListAllocator(TokenArena* arena) noexcept : _arena(arena) { hold(); }
+    TokenListAllocator(const TokenListAllocator& other) noexcept : _arena(other._arena) { hold(); }
+    template <typename U>
+    TokenListAllocator(const TokenListAllocator<U>& other) noexcept : _arena(other.arena()) {
+        hold();
+    }
+    TokenListAllocator& operator=(const TokenListAllocator& other) noexcept {
+        if (_arena != other._arena) {
+            drop();
+            _arena = other._arena;
+            hold();
+        }
+        return *this;
+    }
+    ~TokenListAllocator() { drop(); }
+
+    TokenListAllocator select_on_container_copy_construction() const noexcept { return {}; }
+
+    T* allocate(std::size_t count) {
+        if (!_arena)
+            return std::allocator<T>().allocate(count);
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(_arena->allocateList(count * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* piece, std::size_t count) noexcept {
+        if (_arena)
+            _arena->deallocate(piece, count * sizeof(T), alignof(T));
+        else
+            std::allocator<T>().deallocate(piece, count);
+    }
+    TokenArena* arena() const noexcept { return _arena; }
+
+    template <typename U> bool operator==(const TokenListAllocator<U>& other) const noexcept {
+        return _arena == other.arena();
+    }
+
+private:
+    void hold() noexcept {
+        if (_arena)
+            _arena->addReference();
+    }
+    void drop() noexcept {
+        if (_arena)
+            _arena->dropReference();
+    }
+
+    TokenArena* _arena = nullptr;
+};
+
 /// A run's arena, from its start to its end.
 class TokenArenaHandle {
 public:
@@ -159,6 +248,9 @@ public:
 
     template <typename T> TokenArenaAllocator<T> allocator() const noexcept {
         return TokenArenaAllocator<T>(*_arena);
+    }
+    template <typename T> TokenListAllocator<T> listAllocator() const noexcept {
+        return TokenListAllocator<T>(_arena);
     }
 
     /// A pointer to `object` that counts no references: the arena keeps the object for as long

@@ -88,6 +88,7 @@ using ::varnex::StaticLALRState;
 using ::varnex::StaticRule;
 using ::varnex::StaticSymbol;
 using ::varnex::StaticSymbolEntry;
+using ::varnex::SubTokenList;
 using ::varnex::Symbol;
 using ::varnex::SymbolType;
 using ::varnex::Token;

@@ -40,8 +40,8 @@ Token::Token(const Symbol& symbol, const std::shared_ptr<Language>& lang, std::s
             std::make_shared<const std::string>(file), line, srcIndexStart, srcIndexEnd,
             commentMode, debugInfo) {}
 
-Token::Token(SharedSymbol symbol, std::vector<std::shared_ptr<Token>> subs,
-             const std::shared_ptr<Language>& lang, int32_t ruleId)
+Token::Token(SharedSymbol symbol, SubTokenList subs, const std::shared_ptr<Language>& lang,
+             int32_t ruleId)
     : subX(std::move(subs)), _symbol(std::move(symbol)), _lang(lang), _ruleId(ruleId) {
     if (!_symbol)
         throw kellorn::util::IllegalArgumentException("Token without a symbol");
@@ -51,8 +51,8 @@ Token::Token(SharedSymbol symbol, std::vector<std::shared_ptr<Token>> subs,
             "Called wrong constructor for token that isn't a NonTerminal");
 }
 
-Token::Token(const Symbol& symbol, std::vector<std::shared_ptr<Token>> subs,
-             const std::shared_ptr<Language>& lang, int32_t ruleId)
+Token::Token(const Symbol& symbol, SubTokenList subs, const std::shared_ptr<Language>& lang,
+             int32_t ruleId)
     : Token(std::make_shared<const Symbol>(symbol), std::move(subs), lang, ruleId) {}
 
 namespace {
@@ -76,7 +76,10 @@ Token::~Token() {
             pendingReleases->push_back(std::move(child));
         return;
     }
-    std::vector<std::shared_ptr<Token>> pending = std::move(subX);
+    // On the heap: the list grows as it goes.
+    std::vector<std::shared_ptr<Token>> pending(std::make_move_iterator(subX.begin()),
+                                                std::make_move_iterator(subX.end()));
+    subX.clear();
     pendingReleases = &pending;
     while (!pending.empty()) {
         // Moved out first: dropping it may add to the list.

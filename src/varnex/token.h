@@ -55,6 +55,25 @@ enum class CommentType : uint8_t { None = 0, Line = 1, Block = 2 };
 
 enum class TokenToStringMode : int32_t { Compact = 0, CompactWithSpaces = 1, Smart = 2, Full = 3 };
 
+class Token;
+
+/// The children of a nonterminal, as a std::vector. A parser makes them in its run's memory,
+/// beside the tokens; a list given as a std::vector, or copied, lives on the heap.
+class SubTokenList
+    : public std::vector<std::shared_ptr<Token>, TokenListAllocator<std::shared_ptr<Token>>> {
+    using Base = std::vector<std::shared_ptr<Token>, TokenListAllocator<std::shared_ptr<Token>>>;
+
+public:
+    using Base::Base;
+    using Base::operator=;
+    SubTokenList() = default;
+    /// Takes the tokens of `list` over.
+    SubTokenList(std::vector<std::shared_ptr<Token>> list)
+        : Base(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end())) {}
+    /// A copy as a plain std::vector.
+    operator std::vector<std::shared_ptr<Token>>() const { return {begin(), end()}; }
+};
+
 /// Always held by std::shared_ptr. A token refers to its language weakly, so that a tree may
 /// outlive it: `lang()` is then null, and `matches`, which needs the language, fails.
 class Token : public std::enable_shared_from_this<Token> {
@@ -73,10 +92,10 @@ public:
           CommentType commentMode, std::string_view debugInfo);
     /// A nonterminal with the children in the order of the rule's body, kept as given. Raises
     /// IllegalArgumentException for a symbol of any other kind.
-    Token(SharedSymbol symbol, std::vector<std::shared_ptr<Token>> subs,
-          const std::shared_ptr<Language>& lang, int32_t ruleId);
-    Token(const Symbol& symbol, std::vector<std::shared_ptr<Token>> subs,
-          const std::shared_ptr<Language>& lang, int32_t ruleId);
+    Token(SharedSymbol symbol, SubTokenList subs, const std::shared_ptr<Language>& lang,
+          int32_t ruleId);
+    Token(const Symbol& symbol, SubTokenList subs, const std::shared_ptr<Language>& lang,
+          int32_t ruleId);
     virtual ~Token();
     Token(const Token&) = delete;
     Token& operator=(const Token&) = delete;
@@ -135,7 +154,7 @@ public:
     virtual std::shared_ptr<kellorn::TreeNode> toPsuedoTreeNode() const;
 
     /// The children of a nonterminal; empty for a terminal. Never null entries.
-    std::vector<std::shared_ptr<Token>> subX;
+    SubTokenList subX;
 
 protected:
     virtual SymbolType type(SymbolType value) { return _type = value; }
@@ -418,7 +437,7 @@ public:
                     std::string_view debugInfo)
         : Token(symbol, lang, content, file, line, srcIndexStart, srcIndexEnd, commentMode,
                 debugInfo) {}
-    Base_/*+P:TOKEN_CLASSNAME+*/(const SharedSymbol& symbol, std::vector<std::shared_ptr<Token>>&& subs,
+    Base_/*+P:TOKEN_CLASSNAME+*/(const SharedSymbol& symbol, SubTokenList&& subs,
                     const std::shared_ptr<Language>& lang, int32_t ruleId)
         : Token(symbol, std::move(subs), lang, ruleId) {}
 
@@ -464,13 +483,13 @@ public:
         : Base(Base_/*+P:TOKEN_CLASSNAME+*/::staticSymbol(staticId), lang, content, file, line, srcIndexStart, srcIndexEnd,
                commentMode, debugInfo) {}
     /*+P:BLOCK_ELSE+*/
-    _/*+P:TOKEN_CLASSNAME+*/(std::vector<std::shared_ptr<Token>> subs, const std::shared_ptr<Language>& lang,
+    _/*+P:TOKEN_CLASSNAME+*/(SubTokenList subs, const std::shared_ptr<Language>& lang,
                 int32_t ruleId)
         requires(staticRuleId == -1)
         : Base(Base_/*+P:TOKEN_CLASSNAME+*/::staticSymbol(staticId), std::move(subs), lang, ruleId) {}/*+P:TOKEN_CTOR_END+*/
 
     // A rule class: a token of its symbol class made by this rule.
-    _/*+P:TOKEN_CLASSNAME+*/(std::vector<std::shared_ptr<Token>> subs, const std::shared_ptr<Language>& lang)
+    _/*+P:TOKEN_CLASSNAME+*/(SubTokenList subs, const std::shared_ptr<Language>& lang)
         requires(staticRuleId != -1)
         : Base(std::move(subs), lang, staticRuleId) {}
 

@@ -86,6 +86,38 @@ TEST(TokenArena, ANonterminalKeepsItsFileAfterItsLeavesGo) {
     EXPECT_EQ(sum->file(), "sum.txt");
 }
 
+// A parser's lists of children lie in its run's memory. A list may still grow after the run
+// and outlive its token and its tree; a copy lives on the heap and keeps nothing of the run.
+TEST(TokenArena, ListsOfChildrenGrowAndOutliveTheirRun) {
+    SubTokenList kept;
+    SubTokenList copy;
+    std::shared_ptr<Token> extra;
+    {
+        auto language = Varnex::loadCGT(calcTable);
+        const auto parser = language->parseCodeX("1+2", "");
+        std::shared_ptr<Token> sum = parser->parseTreeX;
+        extra = parser->lexer->tokens()[0];
+        language->parseCodeX("0", "");
+        ASSERT_NE(sum->subX.get_allocator().arena(), nullptr);
+        for (int i = 0; i < 100; ++i)
+            sum->subX.push_back(extra);
+        EXPECT_EQ(sum->toString(TokenToStringMode::Compact), "1+2" + std::string(100, '1'));
+        copy = sum->subX;
+        kept = std::move(sum->subX);
+    }
+    EXPECT_EQ(copy.get_allocator().arena(), nullptr);
+    ASSERT_EQ(kept.size(), 103u);
+    EXPECT_EQ(kept[1]->toString(), "+");
+    // Emptied, the list holds no piece of the run, yet may still take memory from it.
+    kept.clear();
+    kept.shrink_to_fit();
+    extra.reset();
+    copy.clear();
+    kept.push_back(std::make_shared<Token>(Symbol{"x", SymbolType::Terminal, 1}, nullptr, "x", "",
+                                           0, 0, 1, CommentType::None, ""));
+    EXPECT_EQ(kept.front()->toString(), "x");
+}
+
 #if !defined(VARNEX_ARENA_ASAN)
 /// The resident set of this process, in bytes.
 uint64_t residentBytes() {

@@ -104,6 +104,37 @@ TEST(Threads, TokensOfOneRunLetGoInManyThreads) {
     EXPECT_EQ(texts[4], "(1+2*(3-4)/5");
 }
 
+// Lists of children of one run grown after it in many threads take their memory from the run
+// under its lock.
+TEST(Threads, ListsOfOneRunGrowInManyThreads) {
+    const auto language = varnex::Varnex::loadCGT(calcTable);
+    std::vector<std::shared_ptr<varnex::Token>> sums;
+    std::shared_ptr<varnex::Token> one;
+    {
+        std::string text = "1";
+        for (int i = 0; i < threadCount; ++i)
+            text += "+(1+1)";
+        const auto parser = language->parseCodeX(text, "");
+        one = parser->lexer->tokens()[0];
+        for (auto token = parser->parseTreeX; token && !token->subX.empty();
+             token = token->subX.front())
+            sums.push_back(token);
+        language->parseCodeX("0", "");
+    }
+    ASSERT_GE(sums.size(), static_cast<size_t>(threadCount));
+    std::vector<size_t> sizes(threadCount);
+    EXPECT_EQ(inThreads([&](int i) {
+                  auto& list = sums[static_cast<size_t>(i)]->subX;
+                  for (int k = 0; k < 1000; ++k)
+                      list.push_back(one);
+                  sizes[i] = list.size();
+                  list.resize(1);
+              }),
+              noFailures);
+    for (int i = 0; i < threadCount; ++i)
+        EXPECT_GT(sizes[i], 1000u) << i;
+}
+
 /// A tree of additions with its left spine: each nonterminal down the first children, with its
 /// text, so that a reader can tell a complete subtree from one that lost its children.
 struct SpineTree {

@@ -208,7 +208,7 @@ Parser_calc::process(const std::vector<std::shared_ptr<Token>>& tokens,
                                   tokenStack.size(), n, ruleIndex));
             rulesUsed.push_back(ruleIndex);
             // A new list: pushing onto the stack later must not change a token already built.
-            std::vector<std::shared_ptr<Token>> children;
+            SubTokenList children(arena.listAllocator<std::shared_ptr<Token>>());
             if (n != 0) {
                 const size_t start = tokenStack.size() - n;
                 children.assign(std::make_move_iterator(tokenStack.begin() + start),

@@ -432,7 +432,7 @@ public:
                     std::string_view debugInfo)
         : Token(symbol, lang, content, file, line, srcIndexStart, srcIndexEnd, commentMode,
                 debugInfo) {}
-    Base_Token_calc(const SharedSymbol& symbol, std::vector<std::shared_ptr<Token>>&& subs,
+    Base_Token_calc(const SharedSymbol& symbol, SubTokenList&& subs,
                     const std::shared_ptr<Language>& lang, int32_t ruleId)
         : Token(symbol, std::move(subs), lang, ruleId) {}
 
@@ -484,13 +484,13 @@ public:
                commentMode, debugInfo) {}
     template <int = 0>
 		requires(!_firstCtorBlock)
-    _Token_calc(std::vector<std::shared_ptr<Token>> subs, const std::shared_ptr<Language>& lang,
+    _Token_calc(SubTokenList subs, const std::shared_ptr<Language>& lang,
                 int32_t ruleId)
         requires(staticRuleId == -1)
         : Base(Base_Token_calc::staticSymbol(staticId), std::move(subs), lang, ruleId) {}
 
     // A rule class: a token of its symbol class made by this rule.
-    _Token_calc(std::vector<std::shared_ptr<Token>> subs, const std::shared_ptr<Language>& lang)
+    _Token_calc(SubTokenList subs, const std::shared_ptr<Language>& lang)
         requires(staticRuleId != -1)
         : Base(std::move(subs), lang, staticRuleId) {}
 
