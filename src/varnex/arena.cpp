@@ -17,8 +17,6 @@ namespace varnex {
 
 namespace {
 
-constexpr std::size_t largeBlockSize = std::size_t{2} << 20;
-
 // Under AddressSanitizer the large blocks come from the heap, whose memory LeakSanitizer
 // scans: the tokens in them hold heap objects of their own.
 #if defined(__linux__) && !defined(VARNEX_ARENA_ASAN)
@@ -26,35 +24,36 @@ constexpr std::size_t largeBlockSize = std::size_t{2} << 20;
 #endif
 
 /// A large block from the system, aligned to its size so that it can be one huge page.
-void* mapLargeBlock() {
+void* mapLargeBlock(std::size_t size) {
 #if defined(VARNEX_ARENA_MAPPED)
     // Twice the size, cut down to the aligned part.
-    void* mapped = mmap(nullptr, 2 * largeBlockSize, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const auto aligned = (start + largeBlockSize - 1) & ~(largeBlockSize - 1);
+    const auto aligned = (start + size - 1) & ~(size - 1);
     if (aligned > start)
         munmap(mapped, aligned - start);
-    if (const std::size_t tail = start + largeBlockSize - aligned; tail > 0)
-        munmap(reinterpret_cast<void*>(aligned + largeBlockSize), tail);
+    if (const std::size_t tail = start + size - aligned; tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
     void* block = reinterpret_cast<void*>(aligned);
 #if defined(MADV_HUGEPAGE)
     // A large tree touches fresh memory all the time: in huge pages where the system offers
     // them, each fault brings in a whole block instead of one small page.
-    madvise(block, largeBlockSize, MADV_HUGEPAGE);
+    madvise(block, size, MADV_HUGEPAGE);
 #endif
     return block;
 #else
-    return std::aligned_alloc(largeBlockSize, largeBlockSize);
+    return std::aligned_alloc(size, size);
 #endif
 }
 
-void unmapLargeBlock(void* block) noexcept {
+void unmapLargeBlock(void* block, std::size_t size) noexcept {
 #if defined(VARNEX_ARENA_MAPPED)
-    munmap(block, largeBlockSize);
+    munmap(block, size);
 #else
+    (void)size;
     std::free(block);
 #endif
 }
@@ -105,14 +104,14 @@ TokenArena::~TokenArena() {
         if (size != largestBlockSize) {
             std::free(_last);
         } else if (!blockCache().keep(_last)) {
-            unmapLargeBlock(_last);
+            unmapLargeBlock(_last, size);
             gaveBack = true;
         }
         _last = previous;
     }
 #if defined(__GLIBC__)
-    // A run this large also freed a heap array of children per nonterminal; the heap keeps
-    // such small pieces unless asked to give their pages back.
+    // A run this large also left freed memory in the heap (its first, smaller blocks, the
+    // lexer's list and the parser's stacks), which the heap keeps unless asked to give back.
     if (gaveBack)
         malloc_trim(0);
 #endif
@@ -132,12 +131,11 @@ void TokenArena::addBlock(std::size_t atLeast) {
         _nextBlockSize *= 2;
     if (size < atLeast + headerSize)
         size = atLeast + headerSize;
-    static_assert(largestBlockSize == largeBlockSize);
     void* memory = nullptr;
     if (size == largestBlockSize) {
         memory = blockCache().take();
         if (!memory)
-            memory = mapLargeBlock();
+            memory = mapLargeBlock(largestBlockSize);
     } else {
         memory = std::malloc(size);
     }

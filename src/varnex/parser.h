@@ -142,6 +142,8 @@ inline std::shared_ptr<Token>
         throw InternalException(self, sformat("{} tokens are too many to parse", tokens.size()));
     // The run's nonterminals share blocks of memory that live as long as the last of them.
     const TokenArenaHandle arena;
+    // Every list of children is made in the run's memory too.
+    const auto listAllocator = arena.listAllocator<std::shared_ptr<Token>>();
     /*+S:REM+*/
     // One copy of each symbol serves all the nonterminals of the run, kept by their memory.
     const auto symbols = arena.lend(
@@ -250,7 +252,7 @@ inline std::shared_ptr<Token>
                                   tokenStack.size(), n, ruleIndex));
             rulesUsed.push_back(ruleIndex);
             // A new list: pushing onto the stack later must not change a token already built.
-            SubTokenList children(arena.listAllocator<std::shared_ptr<Token>>());
+            SubTokenList children(listAllocator);
             if (n != 0) {
                 const size_t start = tokenStack.size() - n;
                 children.assign(std::make_move_iterator(tokenStack.begin() + start),
