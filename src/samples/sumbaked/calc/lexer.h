@@ -166,7 +166,7 @@ Lexer_calc::process(std::string_view sourceText,
             // The checks print their texts as written; these views let them read as the
             // engine's documentation names the values.
             const struct {
-                varnex::SymbolType type;
+                ::varnex::SymbolType type;
                 int32_t id, srcIndexStart, srcIndexEnd;
             } tok1{first.type(), first.id(), first.srcIndexStart(), first.srcIndexEnd()},
                 tok2{second.type(), second.id(), second.srcIndexStart(), second.srcIndexEnd()};
@@ -175,7 +175,9 @@ Lexer_calc::process(std::string_view sourceText,
                     int32_t id;
                 } errorSymbol;
             } lang{{errorSymbol->id}};
-            constexpr struct { varnex::SymbolType Error = varnex::SymbolType::Error; } SymbolType{};
+            constexpr struct {
+                ::varnex::SymbolType Error = ::varnex::SymbolType::Error;
+            } SymbolType{};
             deferAssert(tok1.type == SymbolType.Error);
             deferAssert(tok2.type == SymbolType.Error);
             deferAssert(tok1.id == lang.errorSymbol.id);
