@@ -330,9 +330,16 @@ bool CmdLineParser::isPathNotSwitch(const std::string& argument, const SplitArg&
     // A name cut at a ":", "+" or "-" may be a folder's ("/my-tables/calc.cgt"): a switch
     // nobody declared is taken for a path when the argument goes on into a folder or names an
     // existing file, so that only a bare "/foo" is reported as an unknown switch.
-    if (split.prefix != Prefix::Slash || argLookup.contains(split.name))
+    if (split.prefix != Prefix::Slash)
         return false;
-    if (argument.find('/', 1) != std::string::npos)
+    const bool goesIntoFolder = argument.find('/', 1) != std::string::npos;
+    // The nameless argument's empty name is no switch a user types: "/-lead/calc.cgt" and
+    // "/:lead/calc.cgt" are paths, while "/:x" still gives it the value "x".
+    if (split.name.empty() && goesIntoFolder)
+        return true;
+    if (argLookup.contains(split.name))
+        return false;
+    if (goesIntoFolder)
         return true;
     std::error_code error;
     return std::filesystem::exists(argument, error);

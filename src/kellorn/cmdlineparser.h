@@ -118,7 +118,8 @@ protected:
     void genDefaultValues();
     void addToArgLookup(const std::string& argName, const std::shared_ptr<Arg>& arg);
     /// A "/" argument whose name no switch bears is a path when it holds a further "/" or names
-    /// an existing file ("/my-tables/calc.cgt", "/a:b/c.cgt").
+    /// an existing file ("/my-tables/calc.cgt", "/a:b/c.cgt"); one with an empty name is a path
+    /// when it holds a further "/" ("/-lead/calc.cgt").
     bool isPathNotSwitch(const std::string& argument, const SplitArg& split) const;
     ParseArgResult parseArg(const std::string& argument, const std::string& argName,
                             std::string_view suffix);

@@ -97,6 +97,17 @@ TEST(CmdArgs, AbsolutePathsAreTheTableFile) {
         {{"/foo:bar", "x.cgt"}, "x.cgt", "Unknown switch: \"/foo:bar\"\n"},
         // A declared name keeps its switch, even when a folder follows.
         {{"/help-me/calc.cgt"}, "", "Invalid value: \"/help-me/calc.cgt\"\n" + missingTable},
+        // A first folder that begins where a switch's name ends: the empty name before it is
+        // the nameless argument's, which no one types as a switch.
+        {{"/-lead/calc.cgt"}, "/-lead/calc.cgt", ""},
+        {{"/+lead/calc.cgt"}, "/+lead/calc.cgt", ""},
+        {{"/:lead/calc.cgt"}, "/:lead/calc.cgt", ""},
+        {{"/-/calc.cgt"}, "/-/calc.cgt", ""},
+        // Without a further folder they keep their switch forms.
+        {{"/:calc.cgt"}, "calc.cgt", ""},
+        {{"/-"}, "", "Invalid value: \"/-\"\n"},
+        {{"/+"}, "", "Invalid value: \"/+\"\n"},
+        {{"/-lead"}, "", "Invalid value: \"/-lead\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
