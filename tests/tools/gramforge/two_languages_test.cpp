@@ -1,7 +1,8 @@
-// Generated languages side by side in one program: two of one last name, made in the same run,
-// and a third; each keeps its own classes and instance, and every module closes the package's
-// own namespace.
+// Generated languages side by side in one program: three of one last name, made in the same
+// run, and another; each keeps its own classes and instance, and every module closes the
+// package's own namespace.
 #include "fixture/forge/all.h"
+#include "twins/varnex/calc/all.h"
 #include "twins/x/calc/all.h"
 #include "twins/y/calc/all.h"
 
@@ -28,6 +29,15 @@ TEST(TwoLanguages, MeetInOneProgram) {
     EXPECT_NE(static_cast<const void*>(twins::x::calc::language_calc.get()),
               static_cast<const void*>(twins::y::calc::language_calc.get()));
     EXPECT_NE(fixture::forge::language_forge->parseCode("a;", "")->parseTree, nullptr);
+}
+
+// Inside twins::varnex::calc a plain "varnex::" would name the package's own namespace.
+TEST(TwoLanguages, PackageMayHoldTheEnginesName) {
+    using Sum = twins::varnex::calc::Token_calc<"<Add Exp>", 0>;
+    const auto run = twins::varnex::calc::language_calc->parseCode("5+6", "");
+    EXPECT_NE(std::dynamic_pointer_cast<Sum>(run->parseTree), nullptr);
+    EXPECT_EQ(run->parseTree->toString(), "5+6");
+    EXPECT_THROW(twins::varnex::calc::language_calc->parseCode("5##", ""), varnex::LexException);
 }
 
 TEST(TwoLanguages, ModulesNameTheirOwnPackage) {
