@@ -1,5 +1,7 @@
 #include "tools/gramforge/packagename.h"
 
+#include "tools/gramforge/headermacros.h"
+
 #include "kellorn/util/format.h"
 
 #include <algorithm>
@@ -51,6 +53,11 @@ constexpr std::array<std::string_view, 92> keywords = {
 // and kellorn:: would find a component of that name instead.
 constexpr std::array<std::string_view, 2> namespacesTheHeadersUse = {"std", "kellorn"};
 
+// The headers name these global types unqualified, so inside the package a component of that
+// name would be found in their place; as the first component it clashes with the type itself.
+constexpr std::array<std::string_view, 5> typesTheHeadersUse = {"int32_t", "int64_t", "size_t",
+                                                                "uint32_t", "uint64_t"};
+
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -87,6 +94,18 @@ std::string componentProblem(std::string_view component) {
     if (isOneOf(component, namespacesTheHeadersUse))
         return sformat("Its component \"{}\" is a namespace that the generated headers use.",
                        component);
+    switch (macroOrigin(component)) {
+    case MacroOrigin::StandardLibrary:
+        return sformat("Its component \"{}\" is a macro of the standard library.", component);
+    case MacroOrigin::Compiler:
+        return sformat("Its component \"{}\" is a macro that the compiler defines.", component);
+    case MacroOrigin::Engine:
+        return sformat("Its component \"{}\" is a macro of the engine's headers.", component);
+    case MacroOrigin::None:
+        break;
+    }
+    if (isOneOf(component, typesTheHeadersUse))
+        return sformat("Its component \"{}\" is a type that the generated headers use.", component);
     return "";
 }
 

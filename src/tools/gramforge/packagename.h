@@ -10,8 +10,9 @@ namespace tools::gramforge {
 
 /// The line that says why the package cannot be used ("Its component \"new\" is a C++
 /// keyword."), or the empty text when it can. Components are ASCII identifiers that are no
-/// keyword, that do not begin with "_" or hold "__" (reserved to the implementation), and that
-/// are not std or kellorn (namespaces the headers name without a leading "::").
+/// keyword, that do not begin with "_" or hold "__" (reserved to the implementation), that
+/// are not std or kellorn (namespaces the headers name without a leading "::"), no macro that
+/// the headers bring in and no global type that they name unqualified.
 std::string packageNameProblem(const std::string& package);
 
 } // namespace tools::gramforge

@@ -150,6 +150,15 @@ TEST(CmdArgs, RefusesPackagesThatAreNoCppNames) {
     const auto usedNamespace = [](const std::string& component) {
         return "Its component \"" + component + "\" is a namespace that the generated headers use.";
     };
+    const auto macro = [](const std::string& component, const std::string& origin) {
+        return "Its component \"" + component + "\" is a macro " + origin + ".";
+    };
+    const std::string library = "of the standard library";
+    const std::string compiler = "that the compiler defines";
+    const std::string engine = "of the engine's headers";
+    const auto usedType = [](const std::string& component) {
+        return "Its component \"" + component + "\" is a type that the generated headers use.";
+    };
     const std::string empty = "It has an empty component.";
     struct Case {
         std::vector<std::string> args;
@@ -173,9 +182,40 @@ TEST(CmdArgs, RefusesPackagesThatAreNoCppNames) {
         {{"x.cgt", "/pack:a.b__c"}, refusal("a.b__c", reserved("b__c"))},
         {{"x.cgt", "/pack:a.std"}, refusal("a.std", usedNamespace("std"))},
         {{"x.cgt", "/pack:kellorn.x"}, refusal("kellorn.x", usedNamespace("kellorn"))},
+        // The preprocessor would replace these wherever the package stands.
+        {{"x.cgt", "/pack:p.EOF"}, refusal("p.EOF", macro("EOF", library))},
+        {{"x.cgt", "/pack:NULL.x"}, refusal("NULL.x", macro("NULL", library))},
+        {{"x.cgt", "/pack:p.errno.x"}, refusal("p.errno.x", macro("errno", library))},
+        {{"x.cgt", "/pack:p.BUFSIZ"}, refusal("p.BUFSIZ", macro("BUFSIZ", library))},
+        {{"x.cgt", "/pack:p.EXIT_SUCCESS"},
+         refusal("p.EXIT_SUCCESS", macro("EXIT_SUCCESS", library))},
+        {{"x.cgt", "/pack:p.SIZE_MAX"}, refusal("p.SIZE_MAX", macro("SIZE_MAX", library))},
+        {{"x.cgt", "/pack:p.INT32_MAX"}, refusal("p.INT32_MAX", macro("INT32_MAX", library))},
+        {{"x.cgt", "/pack:p.CHAR_BIT"}, refusal("p.CHAR_BIT", macro("CHAR_BIT", library))},
+        {{"x.cgt", "/pack:p.EINVAL"}, refusal("p.EINVAL", macro("EINVAL", library))},
+        {{"x.cgt", "/pack:p.SYS_read"}, refusal("p.SYS_read", macro("SYS_read", library))},
+        {{"linux.cgt"}, refusal("varnex.gramforge.linux", macro("linux", compiler))},
+        {{"x.cgt", "/pack:p.unix"}, refusal("p.unix", macro("unix", compiler))},
+        {{"x.cgt", "/pack:p.VarnexGramForge"},
+         refusal("p.VarnexGramForge", macro("VarnexGramForge", engine))},
+        {{"x.cgt", "/pack:VarnexGramForge.calc"},
+         refusal("VarnexGramForge.calc", macro("VarnexGramForge", engine))},
+        {{"x.cgt", "/pack:p.VARNEX_LEXER_H"},
+         refusal("p.VARNEX_LEXER_H", macro("VARNEX_LEXER_H", engine))},
+        // Inside the package these would be found in place of the global types.
+        {{"x.cgt", "/pack:p.int32_t"}, refusal("p.int32_t", usedType("int32_t"))},
+        {{"x.cgt", "/pack:p.size_t.x"}, refusal("p.size_t.x", usedType("size_t"))},
+        {{"x.cgt", "/pack:uint64_t.x"}, refusal("uint64_t.x", usedType("uint64_t"))},
         {{"x.cgt", "/pack:A_b.c9"}, ""},
         {{"x.cgt", "/pack:x_.y."}, ""},
         {{"x.cgt", "/pack:import.module.final"}, ""},
+        // The headers name the engine's namespace from the global one.
+        {{"x.cgt", "/pack:a.varnex.calc"}, ""},
+        // A macro that expands to its own name leaves the package as it is.
+        {{"x.cgt", "/pack:a.stdin"}, ""},
+        // A first component named like a global function: the compiler names the clash.
+        {{"x.cgt", "/pack:time.calc"}, ""},
+        {{"x.cgt", "/pack:main.calc"}, ""},
         {{"my_calc2.cgt"}, ""},
     };
     for (const Case& c : cases) {

@@ -273,21 +273,47 @@ TEST(Gramforge, RefusesTablesItCannotGenerate) {
     }
 }
 
-// A package that is no C++ name is refused before the grammar is read: nothing is written, even
-// where the package's folder exists.
+// A package that is no C++ name, or whose headers could not compile, is refused before the
+// grammar is read: nothing is written, even where the package's folder exists.
 TEST(Gramforge, RefusesAPackageThatIsNoCppName) {
-    const Install install;
     const testsupport::TempFolder tables("gramforge-tables");
     fs::copy_file(testsupport::calcCgtPath(), tables.path() + "/C-ANSI.cgt");
-    fs::create_directories(install.out() + "/varnex/gramforge/C-ANSI");
-    const auto run = install.run({tables.path() + "/C-ANSI.cgt", "/dir:" + install.out()});
-    EXPECT_EQ(run.output,
-              "Error: Package \"varnex.gramforge.C-ANSI\" is not a C++ namespace name.\r\n"
-              "Its component \"C-ANSI\" is not an identifier (ASCII letters, digits and \"_\", "
-              "no digit first).\r\n"
-              "Please give a package of C++ names with /pack, such as /pack:myapp.mylang.\r\n");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(install.written(), std::vector<std::string>{});
+    const auto refusal = [](const std::string& package, const std::string& problem) {
+        return "Error: Package \"" + package + "\" is not a C++ namespace name.\r\n" + problem +
+               "\r\nPlease give a package of C++ names with /pack, such as /pack:myapp.mylang.\r\n";
+    };
+    struct Case {
+        std::string package; ///< given with /pack, or made from the table's name when empty
+        std::string folder;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"", "varnex/gramforge/C-ANSI",
+         refusal("varnex.gramforge.C-ANSI",
+                 "Its component \"C-ANSI\" is not an identifier (ASCII letters, digits and "
+                 "\"_\", no digit first).")},
+        {"p.EOF", "p/EOF",
+         refusal("p.EOF", "Its component \"EOF\" is a macro of the standard library.")},
+        {"linux.calc", "linux/calc",
+         refusal("linux.calc", "Its component \"linux\" is a macro that the compiler defines.")},
+        {"VarnexGramForge.calc", "VarnexGramForge/calc",
+         refusal("VarnexGramForge.calc",
+                 "Its component \"VarnexGramForge\" is a macro of the engine's headers.")},
+        {"p.size_t", "p/size_t",
+         refusal("p.size_t", "Its component \"size_t\" is a type that the generated headers use.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const Install install;
+        fs::create_directories(install.out() + "/" + c.folder);
+        std::vector<std::string> args = {tables.path() + "/C-ANSI.cgt", "/dir:" + install.out()};
+        if (!c.package.empty())
+            args.push_back("/pack:" + c.package);
+        const auto run = install.run(args);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(install.written(), std::vector<std::string>{});
+    }
 }
 
 // The templates' own folder is refused before anything is read or written.
