@@ -3,6 +3,7 @@
 #include "varnex/lang.h"
 
 #include "varnex/file.h"
+#include "varnex/ruleindex.h"
 
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,42 +44,33 @@ Language::Language(CGTFile&& file, const std::string& filename) {
 }
 
 int32_t Language::ruleIdOf(const std::string& head, const std::vector<std::string>& body) const {
+    // Asked for every node of a tree, so it reads the look-up and the rule table as they are
+    // held, without a copy of either.
     auto noSuchRule = [&] {
         return kellorn::util::Exception(
             kellorn::util::sformat("Rule does not exist: {} ::= {}", head, body));
     };
-    auto checkName = [&](const std::string& name) {
-        if (isSymbolNameAmbiguous(name))
+    auto idOf = [&](const std::string& name) {
+        const std::span<const Symbol> symbols = storedSymbols(name);
+        if (symbols.size() > 1)
             throw kellorn::util::Exception(kellorn::util::sformat(
                 "Symbol '{}' is ambiguous, it could be any of the following types: {}\nVarnex "
                 "does not yet support disambiguation of symbol names at runtime.",
                 name, symbolTypesStrByName(name)));
-        if (!isSymbolNameValid(name))
-            throw noSuchRule();
-    };
-    for (const std::string& name : body)
-        checkName(name);
-    const std::vector<Rule> rules = ruleTable();
-    if (rules.empty())
-        throw noSuchRule();
-    checkName(head);
-    // Checked against lookupSymbol itself too, in case a derived language answers the name
-    // tests from other data than its look-up.
-    auto firstId = [&](const std::string& name) {
-        const std::vector<Symbol> symbols = lookupSymbol(name);
         if (symbols.empty())
             throw noSuchRule();
         return symbols.front().id;
     };
-    const int32_t headId = firstId(head);
     std::vector<int32_t> bodyIds;
     bodyIds.reserve(body.size());
     for (const std::string& name : body)
-        bodyIds.push_back(firstId(name));
-    for (size_t i = 0; i < rules.size(); ++i)
-        if (rules[i].symbolIndex == headId && rules[i].subSymbolIndicies == bodyIds)
-            return static_cast<int32_t>(i);
-    throw noSuchRule();
+        bodyIds.push_back(idOf(name));
+    if (_ruleTable.empty())
+        throw noSuchRule();
+    const int32_t rule = ruleIndex().ruleOf(idOf(head), bodyIds);
+    if (rule == RuleIndex::noRule)
+        throw noSuchRule();
+    return rule;
 }
 
 Symbol Language::symbolAt(int32_t index, std::string_view which) const {

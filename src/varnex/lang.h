@@ -42,7 +42,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+/*+S:REM+*/
+// For the engine's own Language alone; a generated module includes this header first.
+#include "varnex/ruleindex.h"
 
+#include <atomic>
+#include <span>
+/*+E:REM+*/
 /*+P:SET_VERSION+*/
 namespace /*+S:PACKAGE+*/ varnex /*+E:PACKAGE+*/ {
 
@@ -204,7 +210,11 @@ protected:
         _charSetTable = std::move(table);
         _dfaIndex.reset();
     }
-    void ruleTable(std::vector<Rule> table) { _ruleTable = std::move(table); }
+    void ruleTable(std::vector<Rule> table) {
+        _ruleTable = std::move(table);
+        _ruleIndexMade.store(nullptr, std::memory_order_relaxed);
+        _ruleIndex.reset();
+    }
     void dfaTable(std::vector<DFAState> table) {
         _dfaTable = std::move(table);
         _dfaIndex.reset();
@@ -240,11 +250,29 @@ protected:
 
 private:
     friend class Varnex;
-    // A run reads the stored tables directly rather than through the copying getters.
+    // A run reads the stored tables directly rather than through the copying getters, and so
+    // does a token's question whether it matches a rule.
     friend class Lexer;
     friend class Parser;
+    friend class Token;
 
     Symbol symbolAt(int32_t index, std::string_view which) const;
+    /// The symbols bearing the name as the look-up holds them, nothing copied; none for a name
+    /// no symbol bears. A generated language's look-up holds what its constant data answers.
+    std::span<const Symbol> storedSymbols(const std::string& name) const {
+        auto found = symbolLookup.find(name);
+        return found == symbolLookup.end() ? std::span<const Symbol>() : found->second;
+    }
+    /// Made on the first question for a rule and kept until the rule table is set anew.
+    const RuleIndex& ruleIndex() const {
+        if (const RuleIndex* made = _ruleIndexMade.load(std::memory_order_acquire))
+            return *made;
+        const std::lock_guard<std::mutex> lock(_indexMutex);
+        if (!_ruleIndex)
+            _ruleIndex = std::make_unique<const RuleIndex>(_ruleTable);
+        _ruleIndexMade.store(_ruleIndex.get(), std::memory_order_release);
+        return *_ruleIndex;
+    }
     /// Made on a lexer's first run, once it has checked the tables, and kept until either of
     /// the two tables is set anew.
     const DFAIndex& dfaIndex() const {
@@ -268,6 +296,9 @@ private:
     mutable std::mutex _indexMutex;
     mutable std::unique_ptr<const DFAIndex> _dfaIndex;
     mutable std::unique_ptr<const LALRIndex> _lalrIndex;
+    mutable std::unique_ptr<const RuleIndex> _ruleIndex;
+    /// `_ruleIndex` once made: read without the lock, since tokens ask on every node.
+    mutable std::atomic<const RuleIndex*> _ruleIndexMade{nullptr};
 /*+E:REM+*/
 #ifdef VarnexGramForge
     // clang-format off

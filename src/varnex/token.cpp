@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -269,20 +270,16 @@ std::shared_ptr<Language> Token::requireLang() const {
 bool Token::matches(const std::string& symbolName,
                     const std::vector<std::string>& subSymbolNames) const {
     const std::shared_ptr<Language> language = requireLang();
-    if (language->isSymbolNameAmbiguous(symbolName))
+    // Asked for every node of a tree: the language's look-up is read as it is held.
+    const std::span<const Symbol> named = language->storedSymbols(symbolName);
+    if (named.size() > 1)
         throw kellorn::util::Exception(kellorn::util::sformat(
             "Symbol '{}' is ambiguous, it could be any of the following types: {}\nVarnex does "
             "not yet support disambiguation of symbol names at runtime.",
             symbolName, language->symbolTypesStrByName(symbolName)));
-    auto invalid = [&] {
-        return kellorn::util::Exception(
-            kellorn::util::sformat("'{}' is not a valid symbol name", symbolName));
-    };
-    if (!language->isSymbolNameValid(symbolName))
-        throw invalid();
-    const std::vector<Symbol> named = language->symbolsByName(symbolName);
     if (named.empty())
-        throw invalid();
+        throw kellorn::util::Exception(
+            kellorn::util::sformat("'{}' is not a valid symbol name", symbolName));
     const bool nameIsNonTerminal = named.front().type == SymbolType::NonTerminal;
     const bool tokenIsNonTerminal = _type == SymbolType::NonTerminal;
     if (tokenIsNonTerminal && nameIsNonTerminal)

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,54 @@ TEST(BigGrammar, SampleTextUsesEveryRule) {
     const std::set<int32_t> used(parser->rulesUsed.begin(), parser->rulesUsed.end());
     EXPECT_EQ(used.size(), language->ruleTable().size());
     EXPECT_EQ(testsupport::bigSampleText(200000), text);
+}
+
+// Every rule found by its names as a search of the copied tables finds it, and every node of a
+// tree that uses them all matches its own rule and no other rule of its head.
+TEST(BigGrammar, TokensMatchTheirOwnRules) {
+    const auto language = loadBig();
+    const std::vector<varnex::Symbol> symbols = language->symbolTable();
+    const std::vector<varnex::Rule> rules = language->ruleTable();
+    auto namesOf = [&](const varnex::Rule& rule) {
+        std::vector<std::string> names;
+        for (int32_t symbol : rule.subSymbolIndicies)
+            names.push_back(symbols[symbol].name);
+        return names;
+    };
+    auto firstEqual = [&](size_t r) {
+        size_t first = 0;
+        while (!(rules[first] == rules[r]))
+            ++first;
+        return static_cast<int32_t>(first);
+    };
+    for (size_t r = 0; r < rules.size(); ++r)
+        ASSERT_EQ(language->ruleIdOf(symbols[rules[r].symbolIndex].name, namesOf(rules[r])),
+                  firstEqual(r))
+            << "rule " << r;
+
+    const auto tree = language->parseCodeX(testsupport::bigSampleText(200000), "")->parseTreeX;
+    std::vector<varnex::Token*> pending{tree.get()};
+    size_t nonterminals = 0;
+    while (!pending.empty()) {
+        const varnex::Token& token = *pending.back();
+        pending.pop_back();
+        for (const auto& child : token.subX)
+            pending.push_back(child.get());
+        if (token.type() != varnex::SymbolType::NonTerminal) {
+            ASSERT_TRUE(token.matches(token.name())) << token.name();
+            continue;
+        }
+        ++nonterminals;
+        const varnex::Rule& own = rules[token.ruleId()];
+        ASSERT_TRUE(token.matches(token.name(), namesOf(own))) << token.ruleId();
+        // The next rule of the same head, if any, does not match.
+        for (size_t r = token.ruleId() + 1; r < rules.size(); ++r)
+            if (rules[r].symbolIndex == own.symbolIndex && !(rules[r] == own)) {
+                ASSERT_FALSE(token.matches(token.name(), namesOf(rules[r]))) << r;
+                break;
+            }
+    }
+    EXPECT_GT(nonterminals, 100000u);
 }
 
 TEST(BigGrammar, WrongTextsFailWhereTheyGoWrong) {

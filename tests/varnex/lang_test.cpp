@@ -30,6 +30,7 @@ public:
     using Language::charSetTable;
     using Language::dfaTable;
     using Language::lalrTable;
+    using Language::ruleTable;
 };
 
 std::shared_ptr<Language> calc() {
@@ -126,6 +127,21 @@ TEST(Language, SharedNamesAreAmbiguous) {
               "runtime.");
     // An empty body names an empty rule.
     EXPECT_EQ(language->ruleIdOf("<Opt>", {}), 1);
+}
+
+// The first of equal rules is found; rules set anew after a question are the next one's.
+TEST(Language, RuleIdOfFollowsTheRuleTableSetAnew) {
+    const auto language = std::make_shared<BuiltLanguage>(
+        std::vector<Symbol>{Symbol("x", SymbolType::Terminal, 0),
+                            Symbol("<A>", SymbolType::NonTerminal, 1)},
+        std::vector<Rule>{Rule(1, {0, 0}), Rule(1, {0}), Rule(1, {0})});
+    EXPECT_EQ(language->ruleIdOf("<A>", {"x"}), 1);
+    language->ruleTable({Rule(1, {0}), Rule(1, {0, 0})});
+    EXPECT_EQ(language->ruleIdOf("<A>", {"x"}), 0);
+    EXPECT_EQ(language->ruleIdOf("<A>", {"x", "x"}), 1);
+    language->ruleTable({});
+    EXPECT_EQ(failureOf([&] { language->ruleIdOf("<A>", {"x"}); }),
+              "Rule does not exist: <A> ::= [x]");
 }
 
 TEST(Language, EmptyLanguage) {

@@ -79,6 +79,29 @@ TEST(Threads, RunsOfTheirOwnShareOneLanguage) {
     }
 }
 
+// Trees of their own ask one language whether they match its rules; their first questions
+// make its look-up of the rules.
+TEST(Threads, TreesOfTheirOwnAskOneLanguageAboutItsRules) {
+    const auto language = varnex::Varnex::loadCGT(calcTable);
+    std::vector<std::shared_ptr<varnex::Token>> trees;
+    for (int i = 0; i < threadCount; ++i) {
+        const auto lexer = std::make_shared<varnex::Lexer>();
+        lexer->process(std::to_string(i) + "*(2+3)", language, "");
+        trees.push_back(
+            std::make_shared<varnex::Parser>()->process(lexer->tokens(), language, "", lexer));
+    }
+    std::vector<int> matched(threadCount);
+    EXPECT_EQ(inThreads([&](int i) {
+                  const varnex::Token& product = *trees[i]->subX.at(0);
+                  for (int round = 0; round < 100; ++round)
+                      matched[i] +=
+                          product.matches("<Mult Exp>", {"<Mult Exp>", "*", "<Negate Exp>"}) &&
+                          !trees[i]->matches("<Add Exp>", {"<Add Exp>", "+", "<Mult Exp>"});
+              }),
+              noFailures);
+    EXPECT_EQ(matched, std::vector<int>(threadCount, 100));
+}
+
 // One run's tokens share its memory; the threads that let the last of them go free it.
 TEST(Threads, TokensOfOneRunLetGoInManyThreads) {
     const auto language = varnex::Varnex::loadCGT(calcTable);

@@ -1,12 +1,17 @@
 // The typed token classes of the generated calculator language.
 #include "samples/sumbaked/calc/all.h"
+#include "support/calcgrammar.h"
 #include "support/programrun.h"
+
+#include "varnex/varnex.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,59 @@ TEST(TokenCalc, AccessorsOfTreesBuiltByHand) {
     EXPECT_EQ(wrong->ruleId(), 9);
     EXPECT_EQ(wrong->sub<1>(), nullptr);
     EXPECT_THROW(wrong->sub<2>(), std::out_of_range);
+}
+
+// The generated language answers what the loaded one answers, results and failures alike.
+TEST(TokenCalc, MatchesAsTheLoadedLanguage) {
+    const struct {
+        const char* token; ///< the first of this name in the tree, parents before children
+        const char* name;
+        std::vector<std::string> body;
+        const char* answer;
+    } cases[] = {
+        {"Number", "Number", {}, "true"},
+        {"Number", "Number", {"Number"}, "false"},
+        {"Number", "<Value>", {"Number"}, "false"},
+        {"Number", "<Value>", {"Nope"}, "false"},
+        {"<Value>", "<Value>", {"(", "<Add Exp>", ")"}, "true"},
+        {"<Value>", "<Value>", {"Number"}, "false"},
+        {"<Value>", "Number", {}, "false"},
+        {"<Negate Exp>", "<Negate Exp>", {"<Value>"}, "true"},
+        {"<Negate Exp>", "<Negate Exp>", {"-", "<Value>"}, "false"},
+        {"<Add Exp>", "<Add Exp>", {"<Mult Exp>"}, "true"},
+        {"Number", "Nope", {}, "'Nope' is not a valid symbol name"},
+        {"<Value>", "<Nope>", {"Number"}, "'<Nope>' is not a valid symbol name"},
+        {"<Value>",
+         "<Value>",
+         {"Number", "Number"},
+         "Rule does not exist: <Value> ::= [Number, Number]"},
+        {"<Value>", "<Value>", {"x"}, "Rule does not exist: <Value> ::= [x]"},
+        {"<Mult Exp>", "<Mult Exp>", {}, "Rule does not exist: <Mult Exp> ::= []"},
+    };
+    auto answersOf = [&](const std::shared_ptr<varnex::Language>& language) {
+        const auto tree = language->parseCodeX("(1+2)*-3", "")->parseTreeX;
+        std::vector<std::string> answers;
+        for (const auto& c : cases) {
+            std::vector<varnex::Token*> pending{tree.get()};
+            while (pending.back()->name() != c.token) {
+                const varnex::Token* token = pending.back();
+                pending.pop_back();
+                for (auto child = token->subX.rbegin(); child != token->subX.rend(); ++child)
+                    pending.push_back(child->get());
+            }
+            try {
+                answers.push_back(pending.back()->matches(c.name, c.body) ? "true" : "false");
+            } catch (const kellorn::util::Exception& e) {
+                answers.push_back(e.message());
+            }
+        }
+        return answers;
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(c.answer);
+    EXPECT_EQ(answersOf(varnex::Varnex::loadCGT(testsupport::calcCgtPath())), expected);
+    EXPECT_EQ(answersOf(language_calc), expected);
 }
 
 // The typed tokens of a run live in the run's arena: each keeps working, and hands out itself,
