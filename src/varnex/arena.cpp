@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -123,6 +125,13 @@ void* TokenArena::allocateAfterRun(std::size_t bytes, std::size_t alignment) {
     void* piece = carve(bytes, alignment);
     _references.fetch_add(1, std::memory_order_relaxed);
     return piece;
+}
+
+std::shared_ptr<const std::string> TokenArena::sharedCopy(std::string_view text) {
+    const std::lock_guard<std::mutex> lock(_sharedCopyLock);
+    if (!_sharedCopy || *_sharedCopy != text)
+        _sharedCopy = std::make_shared<const std::string>(text);
+    return _sharedCopy;
 }
 
 void TokenArena::addBlock(std::size_t atLeast) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -76,6 +78,10 @@ public:
     /// Keeps `object` as long as the arena: what the run's tokens refer to without counting
     /// references. On the run's thread, while the run lasts.
     void keep(std::shared_ptr<const void> object) { _kept.push_back(std::move(object)); }
+
+    /// A counted copy of `text` for the run's tokens to share, such as their file's name: the
+    /// one handed out last when it holds the same text, else a new one. From any thread.
+    std::shared_ptr<const std::string> sharedCopy(std::string_view text);
 
     /// Ends the run and drops its reference: from now on the pieces count atomically.
     void endRun() noexcept {
@@ -147,6 +153,8 @@ private:
     std::size_t _nextBlockSize = firstBlockSize;
     std::vector<std::shared_ptr<const void>> _kept;
     std::mutex _afterRun; ///< for pieces handed out after the run
+    std::mutex _sharedCopyLock;
+    std::shared_ptr<const std::string> _sharedCopy;
 };
 
 /// A standard allocator over a run's arena, for std::allocate_shared.

@@ -158,10 +158,14 @@ Token::SharedText Token::_file_gen() const {
     if (leaf.get() == this)
         return _file;
     leaf->file();
-    // A run's tokens borrow its file name from their run's memory; this token may belong to
-    // another run or to none, so it keeps a name of its own.
-    if (leaf->_file && leaf->_file.use_count() == 0)
+    // A run's tokens borrow its file name from their run's memory, which this token may outlive,
+    // so it keeps a counted name: the one that the run its children were made in shares among
+    // its nonterminals, or, outside a run, one of its own.
+    if (leaf->_file && leaf->_file.use_count() == 0) {
+        if (TokenArena* run = subX.get_allocator().arena())
+            return run->sharedCopy(*leaf->_file);
         return std::make_shared<const std::string>(*leaf->_file);
+    }
     return leaf->_file;
 }
 

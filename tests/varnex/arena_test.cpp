@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnex {
@@ -85,6 +90,73 @@ TEST(TokenArena, ANonterminalKeepsItsFileAfterItsLeavesGo) {
     language->parseCodeX("0", "");
     EXPECT_EQ(sum->file(), "sum.txt");
 }
+
+// Each nonterminal names the file of its own first leaf, whichever run its leaves come from,
+// also when first asked after its run, lexers and language are gone; one without leaves names
+// none.
+TEST(TokenArena, NonterminalsNameTheFileOfTheirFirstLeaf) {
+    std::shared_ptr<Token> tree;
+    std::shared_ptr<Token> leafless;
+    {
+        auto language = Varnex::loadCGT(calcTable);
+        const auto left = std::make_shared<Lexer>();
+        left->process("1+", language, "left.txt");
+        const auto right = std::make_shared<Lexer>();
+        right->process("2*3", language, "right.txt");
+        std::vector<std::shared_ptr<Token>> tokens(left->tokens().begin(),
+                                                   left->tokens().end() - 1);
+        tokens.insert(tokens.end(), right->tokens().begin(), right->tokens().end());
+        tree = std::make_shared<Parser>()->process(tokens, language, "parser.txt", right);
+        leafless = tree->subX[2]->subX[0];
+        leafless->subX.clear();
+    }
+    // Children first, so that the names asked for alternate.
+    std::vector<std::string> files;
+    std::vector<std::pair<const Token*, size_t>> pending{{tree.get(), 0}};
+    while (!pending.empty()) {
+        auto& [token, next] = pending.back();
+        if (next < token->subX.size()) {
+            pending.emplace_back(token->subX[next++].get(), 0);
+            continue;
+        }
+        if (token->type() == SymbolType::NonTerminal)
+            files.push_back(token->name() + " " + token->file());
+        pending.pop_back();
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "<Value> left.txt", "<Negate Exp> left.txt", "<Mult Exp> left.txt",
+                         "<Add Exp> left.txt", "<Mult Exp> ", "<Value> right.txt",
+                         "<Negate Exp> right.txt", "<Mult Exp> right.txt", "<Add Exp> left.txt"}));
+    EXPECT_EQ(leafless->file(), "");
+}
+
+#if defined(__GLIBC__) && !defined(VARNEX_ARENA_ASAN)
+// The nonterminals of one run share one copy of their file's name: asking every node of a
+// large tree for its file keeps nothing per node. (AddressSanitizer's heap keeps no counts.)
+TEST(TokenArena, NonterminalsOfOneRunShareOneFileName) {
+    auto language = Varnex::loadCGT(calcTable);
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "(12+3)*4-5/6+\n";
+    text += "7";
+    const auto tree = language->parseCodeX(text, std::string(100, 'f'))->parseTreeX;
+    std::vector<const Token*> nodes;
+    for (std::vector<const Token*> pending{tree.get()}; !pending.empty();) {
+        nodes.push_back(pending.back());
+        pending.pop_back();
+        for (const auto& child : nodes.back()->subX)
+            pending.push_back(child.get());
+    }
+    // The leaves each nonterminal keeps come first: they are no part of the name.
+    for (const Token* node : nodes)
+        node->firstLeaf();
+    const size_t before = mallinfo2().uordblks;
+    for (const Token* node : nodes)
+        ASSERT_EQ(node->file().size(), 100u);
+    const size_t kept = mallinfo2().uordblks - before;
+    EXPECT_LT(kept, size_t{1024}) << "over " << nodes.size() << " nodes";
+}
+#endif
 
 // A parser's lists of children lie in its run's memory. A list may still grow after the run
 // and outlive its token and its tree; a copy lives on the heap and keeps nothing of the run.
