@@ -174,10 +174,26 @@ inline const std::vector<std::shared_ptr<Token>>&
     // would only fall back to that state too, so it falls back at once: without this, a token
     // whose longer form fails far ahead (an "a" where "a...ab" is a token too) makes lexing take
     // time growing with the square of the text's length.
+    // Only pairs at checkpoints are kept: a walk that meets a dead end's path follows it from
+    // there, so it stops at the path's next checkpoint, a few bytes on. That bounds the extra
+    // reading per token while the memo holds a pair per block of text, not per character.
     std::unordered_set<uint64_t> deadEnds;
-    std::vector<uint64_t> sinceAccept; // the pairs the walk passed since its last accepting state
+    std::vector<uint64_t> sinceAccept; // the checkpoint pairs since the walk's last accepting state
     auto walkKey = [](int32_t walkState, size_t offset) {
         return static_cast<uint64_t>(static_cast<uint32_t>(walkState)) << 32 | offset;
+    };
+    // A checkpoint is the first character boundary in a block of deadEndBlock bytes, so that
+    // every walk has the same ones. The text before the offset has been decoded: a character
+    // starts at most 3 bytes before it.
+    constexpr size_t deadEndBlock = 16;
+    auto isCheckpoint = [&](size_t offset) {
+        const size_t intoBlock = offset % deadEndBlock;
+        if (intoBlock >= 4)
+            return false;
+        for (size_t i = offset - intoBlock; i < offset; ++i)
+            if ((static_cast<unsigned char>(source[i]) & 0xC0) != 0x80)
+                return false; // a character starts earlier in the block
+        return true;
     };
     bool charRead = false; // in this step
     char32_t ch = 0;
@@ -202,15 +218,29 @@ inline const std::vector<std::shared_ptr<Token>>&
         return true;
     };
 
-    auto mergeErrors = [&](const Token& first, const Token& second) {
+    // A run of Error tokens of one comment mode: its first token stands last in the list, and
+    // each Error token after it only moves the run's end, so that the merged token is made once,
+    // when the run ends, with its text cut from the source.
+    struct ErrorRun {
+        bool open = false;
+        bool merged = false;
+        int32_t id = 0; ///< of the token the run stands for so far
+        int32_t start = 0;
+        int32_t end = 0;
+        CommentType mode = CommentType::None;
+    } errorRun;
+
+    // The checks of merging the run so far with the next token, of the symbol `id` of type
+    // `type` from start to end; false when one failed.
+    auto mergeErrors = [&](varnex::SymbolType type, int32_t id, int32_t start, int32_t end) {
         {
             // The checks print their texts as written; these views let them read as the
             // engine's documentation names the values.
             const struct {
                 ::varnex::SymbolType type;
                 int32_t id, srcIndexStart, srcIndexEnd;
-            } tok1{first.type(), first.id(), first.srcIndexStart(), first.srcIndexEnd()},
-                tok2{second.type(), second.id(), second.srcIndexStart(), second.srcIndexEnd()};
+            } tok1{varnex::SymbolType::Error, errorRun.id, errorRun.start, errorRun.end},
+                tok2{type, id, start, end};
             const struct {
                 struct {
                     int32_t id;
@@ -227,28 +257,48 @@ inline const std::vector<std::shared_ptr<Token>>&
             deferEnsure(tok1.srcIndexEnd, _ < tok2.srcIndexEnd);
             deferEnsure(tok1.srcIndexEnd, _ == tok2.srcIndexStart);
         }
-        kellorn::util::flushAsserts();
-        const std::string firstFile = first.file();
+        return kellorn::util::getAssertCount() == 0;
+    };
+
+    // Puts the merged token of the run in place of its first token.
+    auto closeErrorRun = [&] {
+        if (!errorRun.open)
+            return;
+        errorRun.open = false;
+        if (!errorRun.merged)
+            return;
+        errorRun.merged = false;
+        const Token& first = *_tokens.back();
+        const int32_t line = first.line();
+        const CommentType mode = first.commentMode();
+        const std::string debugInfo = first.debugInfo();
+        std::string text = source.substr(static_cast<size_t>(errorRun.start),
+                                         static_cast<size_t>(errorRun.end - errorRun.start));
         /*+S:REM+*/
-        return std::allocate_shared<Token>(
-            arena.allocator<Token>(), errorSymbol, lang,
-            first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
-            firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
-            first.line(), first.srcIndexStart(), second.srcIndexEnd(), first.commentMode(),
-            first.debugInfo());
+        _tokens.back() = std::allocate_shared<Token>(arena.allocator<Token>(), errorSymbol, lang,
+                                                     std::move(text), file, line, errorRun.start,
+                                                     errorRun.end, mode, debugInfo);
         /*+E:REM+*/
 #ifdef VarnexGramForge
         // clang-format off
         using ErrorToken = /*+P:TOKEN_CLASSNAME_ERROR+*/;
-        return std::allocate_shared<ErrorToken>(
-            arena.allocator<ErrorToken>(), lang,
-            first.toString(TokenToStringMode::Full) + second.toString(TokenToStringMode::Full),
-            firstFile == *file ? file : std::make_shared<const std::string>(firstFile),
-            first.line(), first.srcIndexStart(), second.srcIndexEnd(), first.commentMode(),
-            first.debugInfo());
+        _tokens.back() = std::allocate_shared<ErrorToken>(
+            arena.allocator<ErrorToken>(), lang, std::move(text), file, line, errorRun.start,
+            errorRun.end, mode, debugInfo);
         // clang-format on
 #endif
     };
+    // A failure in mid-run leaves the list holding what was read, an open run merged. Only the
+    // failure on its way counts: one in making the merged token is dropped.
+    struct CloseErrorRunOnExit {
+        decltype(closeErrorRun)& close;
+        ~CloseErrorRunOnExit() {
+            try {
+                close();
+            } catch (...) {
+            }
+        }
+    } closeErrorRunOnExit{closeErrorRun};
 
     // Makes the token read so far, up to the end of this step, and starts the next one there.
     auto addToken = [&](const Token::SharedSymbol& symbol) {
@@ -258,35 +308,46 @@ inline const std::vector<std::shared_ptr<Token>>&
         if (!text.empty() || symbol->type == SymbolType::Eof) {
             const auto start = static_cast<int32_t>(tokenStart);
             const auto end = static_cast<int32_t>(tokenEnd);
-            size_t lineIndex = lineIndicies.size() - 1; // the line holding the first byte
-            while (lineIndex > 0 && lineIndicies[lineIndex] > static_cast<uint32_t>(start))
-                --lineIndex;
-            const auto line = static_cast<int32_t>(lineIndex);
-            const std::string_view debugInfo = Token::commentModeDebugInfo(tokenMode);
-            /*+S:ACCEPT_TERM+*/
-            _tokens.push_back(std::allocate_shared<Token>(arena.allocator<Token>(), symbol, lang,
-                                                          std::string(text), file, line, start, end,
-                                                          tokenMode, debugInfo));
-            /*+E:ACCEPT_TERM+*/
-            /*+S:REM+*/
-#if 0
-            // clang-format off
-            /*+E:REM+*//*+S:ACCEPT_TERM:STORE+*/
-					_tokens.push_back(/*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
-				/*+E:ACCEPT_TERM:STORE+*//*+S:REM+*/
-            // clang-format on
-#endif
-            /*+E:REM+*/
             // Only errors of one comment mode merge: an error outside comments after one that
             // ends a line comment is reported with its own place.
-            const size_t count = _tokens.size();
-            if (count >= 2 && _tokens[count - 2]->type() == SymbolType::Error &&
-                _tokens[count - 1]->type() == SymbolType::Error &&
-                _tokens[count - 2]->commentMode() == _tokens[count - 1]->commentMode()) {
-                std::shared_ptr<Token> merged =
-                    mergeErrors(*_tokens[count - 2], *_tokens[count - 1]);
-                _tokens.pop_back();
-                _tokens.back() = std::move(merged);
+            const bool merges =
+                errorRun.open && symbol->type == SymbolType::Error && tokenMode == errorRun.mode;
+            if (merges && mergeErrors(symbol->type, symbol->id, start, end)) {
+                errorRun.merged = true;
+                errorRun.id = errorSymbol->id;
+                errorRun.end = end;
+                // The run goes on while the merged token is an Error token too.
+                if (errorSymbol->type != SymbolType::Error)
+                    closeErrorRun();
+            } else {
+                closeErrorRun();
+                // The line holding the first byte: the scan passes only the lines the token
+                // spans.
+                size_t lineIndex = lineIndicies.size() - 1;
+                while (lineIndex > 0 && lineIndicies[lineIndex] > static_cast<uint32_t>(start))
+                    --lineIndex;
+                const auto line = static_cast<int32_t>(lineIndex);
+                const std::string_view debugInfo = Token::commentModeDebugInfo(tokenMode);
+                /*+S:ACCEPT_TERM+*/
+                _tokens.push_back(std::allocate_shared<Token>(arena.allocator<Token>(), symbol,
+                                                              lang, std::string(text), file, line,
+                                                              start, end, tokenMode, debugInfo));
+                /*+E:ACCEPT_TERM+*/
+                /*+S:REM+*/
+#if 0
+                // clang-format off
+                /*+E:REM+*//*+S:ACCEPT_TERM:STORE+*/
+					_tokens.push_back(/*+S:TO:LANG_IDENT+*/makeToken/*+E:TO:LANG_IDENT+*/</*+P:ACCEPT_TERM:TOKEN_CLASSNAME+*/>(arena, lang, std::string(text), file, line, start, end, tokenMode, debugInfo));
+				/*+E:ACCEPT_TERM:STORE+*//*+S:REM+*/
+                // clang-format on
+#endif
+                /*+E:REM+*/
+                // A failed check raises once both tokens stand in the list.
+                if (merges)
+                    kellorn::util::flushAsserts();
+                const Token& made = *_tokens.back();
+                if (made.type() == SymbolType::Error)
+                    errorRun = {true, false, made.id(), start, end, made.commentMode()};
             }
             // Judged on the token as it stands in the list, by its own mode.
             const Token& last = *_tokens.back();
@@ -331,8 +392,8 @@ inline const std::vector<std::shared_ptr<Token>>&
                 ch = kellorn::util::unicode::decodeUtf8(source, scanPos, chSize);
             }
         }
-        const bool knownDeadEnd =
-            fallBack.reached && !deadEnds.empty() && deadEnds.contains(walkKey(state, scanPos));
+        const bool knownDeadEnd = fallBack.reached && !deadEnds.empty() && isCheckpoint(scanPos) &&
+                                  deadEnds.contains(walkKey(state, scanPos));
         const bool moved = charRead && !knownDeadEnd && advanceState(ch);
         passed = moved;
         if (!moved) {
@@ -375,7 +436,7 @@ inline const std::vector<std::shared_ptr<Token>>&
         if (moved && dfaTable[state].accept) {
             fallBack = {true, state, scanPos, lineIndicies.size(), commentMode};
             sinceAccept.clear();
-        } else if (moved && fallBack.reached) {
+        } else if (moved && fallBack.reached && isCheckpoint(scanPos)) {
             sinceAccept.push_back(walkKey(state, scanPos));
         }
         if (endReached)

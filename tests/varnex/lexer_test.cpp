@@ -2,10 +2,13 @@
 
 #include "grammars.h"
 
+#include "support/dfabuilder.h"
+
 #include "kellorn/util/writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -81,6 +84,75 @@ TEST(Lexer, FallBacksThatReadFarAhead) {
     EXPECT_EQ(lexed.tokens()[run.size() - 1], "a \"a\" 99999-100000 L0 M0");
 }
 
+// As above over characters of one to four bytes and line breaks: "a", "é", "中", "😀" and a line
+// break are tokens each, and any run of them ended by "!" is one. Without the "!" every walk
+// reads to the end and falls back, and a later walk stops where an earlier one's path leads
+// nowhere, so each character stays a token of its own, on its own line.
+TEST(Lexer, FallBacksThatReadFarAheadOverCharactersOfAnySize) {
+    const std::vector<std::string> characters = {"a", "\xc3\xa9", "\xe4\xb8\xad",
+                                                 "\xf0\x9f\x98\x80", "\n"};
+    Grammar g = baseGrammar();
+    std::vector<testsupport::TokenPattern> patterns;
+    std::u32string all;
+    for (const std::string& c : characters) {
+        const std::u32string c32 = kellorn::util::unicode::toUtf32(c);
+        all += c32;
+        patterns.push_back({addSymbol(g, c == "\n" ? "NL" : c,
+                                      c == "\n" ? SymbolType::Whitespace : SymbolType::Terminal),
+                            testsupport::Pattern::text(c32), 0});
+    }
+    patterns.push_back({addSymbol(g, "Run", SymbolType::Terminal),
+                        testsupport::Pattern::sequence(
+                            {testsupport::Pattern::oneOrMore(testsupport::Pattern::anyOf(all)),
+                             testsupport::Pattern::text(U"!")}),
+                        0});
+    testsupport::DfaTables dfa = testsupport::buildDfa(patterns);
+    g.charSets = std::move(dfa.charSets);
+    g.dfaStates = std::move(dfa.states);
+    g.lalrStates = {LALRState({LALRAction(0, LALRAction::Type::Accept, 0)})};
+    const auto language = load(g);
+
+    // Sizes that put each block boundary of the text at every place inside a character.
+    std::string text;
+    for (size_t i = 0; text.size() < 3000; ++i)
+        text += characters[(i * 7 + i / 5) % characters.size()];
+    // One token per character from `from` on, the text shifted by `shift` bytes.
+    auto singles = [&](size_t from, size_t shift) {
+        Lines lines;
+        auto line = std::count(text.begin(), text.begin() + from, '\n');
+        for (size_t at = from; at < text.size();) {
+            const size_t size = kellorn::util::nextCodePointSize(std::string_view(text).substr(at));
+            const std::string c = text.substr(at, size);
+            lines.push_back(kellorn::util::sformat("{} {} {}-{} L{} M0", c == "\n" ? "NL" : c,
+                                                   kellorn::util::escapeDDQS(c), at + shift,
+                                                   at + shift + size, line));
+            line += c == "\n" ? 1 : 0;
+            at += size;
+        }
+        lines.push_back(kellorn::util::sformat("EOF \"\" {}-{} L{} M0", text.size() + shift,
+                                               text.size() + shift, line));
+        return lines;
+    };
+    Lexed lexed = lex(language, text);
+    EXPECT_EQ(lexed.tokens(), singles(0, 0));
+    EXPECT_EQ(lexed.error, "");
+
+    // Ended by "!" it is one token; with "!" halfway, the rest falls back again.
+    lexed = lex(language, text + "!");
+    EXPECT_EQ(lexed.tokens(),
+              (Lines{kellorn::util::sformat("Run {} 0-{} L0 M0",
+                                            kellorn::util::escapeDDQS(text + "!"), text.size() + 1),
+                     singles(text.size(), 1).back()}));
+    const size_t half = text.find('\n', text.size() / 2);
+    lexed = lex(language, text.substr(0, half) + "!" + text.substr(half));
+    Lines expected = singles(half, 1);
+    expected.insert(expected.begin(),
+                    kellorn::util::sformat("Run {} 0-{} L0 M0",
+                                           kellorn::util::escapeDDQS(text.substr(0, half) + "!"),
+                                           half + 1));
+    EXPECT_EQ(lexed.tokens(), expected);
+}
+
 TEST(Lexer, RunsOfErrorsBecomeOneTokenAndFailAfterTheWholeText) {
     const auto language = load(notesGrammar());
     Lexed lexed = lex(language, "1 $%&\n2 ?");
@@ -91,6 +163,47 @@ TEST(Lexer, RunsOfErrorsBecomeOneTokenAndFailAfterTheWholeText) {
     EXPECT_EQ(lexed.error, "(1:3): Syntax Error: '$%&'\n(2:3): Syntax Error: '?'\n2 Error(s)");
     ASSERT_EQ(lexed.lexer->errors().size(), 2u);
     EXPECT_EQ(lexed.lexer->errors()[1].toString(), "(2:3): Syntax Error: '?'");
+}
+
+// A run of Error tokens becomes one token with the text of all of them, the place and line of
+// its first byte and its comment mode; a change of mode starts a new run.
+TEST(Lexer, RunsOfErrorsMergeWhereverTheyStand) {
+    const auto language = load(notesGrammar());
+    const std::string longRun(5000, '$');
+    const std::vector<std::pair<std::string, Lines>> cases = {
+        // An unfinished string that runs into the line break, then more errors.
+        {"\"a\n$$ 1",
+         {"Error \"\\\"a\\n$$\" 0-5 L0 M0", "Whitespace \" \" 5-6 L1 M0", "Number \"1\" 6-7 L1 M0",
+          "EOF \"\" 7-7 L1 M0"}},
+        {"1\n\xe2\x82\xac$\xc3\xa9",
+         {"Number \"1\" 0-1 L0 M0", "Whitespace \"\\n\" 1-2 L0 M0",
+          "Error \"\xe2\x82\xac$\xc3\xa9\" 2-8 L1 M0", "EOF \"\" 8-8 L1 M0"}},
+        {"/*$%*/$%",
+         {"/* \"/*\" 0-2 L0 M0", "Error \"$%\" 2-4 L0 M2", "*/ \"*/\" 4-6 L0 M2",
+          "Error \"$%\" 6-8 L0 M0", "EOF \"\" 8-8 L0 M0"}},
+        // Errors in a line comment up to its break, then errors outside it.
+        {"#$%\"x\n$%",
+         {"# \"#\" 0-1 L0 M0", "Error \"$%\\\"x\\n\" 1-6 L0 M1", "Error \"$%\" 6-8 L1 M0",
+          "EOF \"\" 8-8 L1 M0"}},
+        {"/*" + longRun,
+         {"/* \"/*\" 0-2 L0 M0", "Error \"" + longRun + "\" 2-5002 L0 M2",
+          "EOF \"\" 5002-5002 L0 M2"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        const Lexed lexed = lex(language, text);
+        EXPECT_EQ(lexed.tokens(), expected) << kellorn::util::escapeDDQS(text);
+    }
+    EXPECT_EQ(lex(language, "\"a\n$$ 1").error, "(1:1): Syntax Error: '\"a$$'\n1 Error(s)");
+    EXPECT_EQ(lex(language, "#$%\"x\n$%").error, "(2:1): Syntax Error: '$%'\n1 Error(s)");
+}
+
+// A failure in mid-run leaves the tokens read so far, a run of errors among them merged.
+TEST(Lexer, MalformedUtf8AfterARunOfErrorsLeavesItMerged) {
+    const auto language = load(notesGrammar());
+    EXPECT_THROW(language->lexCodeX("1 $%\xc3", ""), kellorn::util::UnicodeException);
+    EXPECT_EQ(
+        describe(language->lexer->tokens()),
+        (Lines{"Number \"1\" 0-1 L0 M0", "Whitespace \" \" 1-2 L0 M0", "Error \"$%\" 2-4 L0 M0"}));
 }
 
 TEST(Lexer, UnfinishedTokens) {
