@@ -4,6 +4,7 @@
 
 #include "kellorn/util/format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,10 +39,12 @@ std::vector<LexError> Lexer::_errors_gen() const {
 }
 
 uint32_t Lexer::lineAtIndex(uint32_t index) const {
-    for (size_t line = lineIndicies.size(); line-- > 0;)
-        if (lineIndicies[line] < index)
-            return static_cast<uint32_t>(line);
-    return 0;
+    // The line starts ascend: the last one below the offset stands just before the first one
+    // that is not.
+    const auto firstNotBelow = std::lower_bound(lineIndicies.begin(), lineIndicies.end(), index);
+    if (firstNotBelow == lineIndicies.begin())
+        return 0;
+    return static_cast<uint32_t>(firstNotBelow - lineIndicies.begin() - 1);
 }
 
 void Lexer::getTables(const Language& lang) {

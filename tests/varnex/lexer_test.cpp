@@ -279,6 +279,20 @@ TEST(Lexer, LineStarts) {
     EXPECT_EQ(lexer->lineAtIndex(6), 1u);
 }
 
+// The line whose start lies last strictly before an offset: a line's own start belongs to the
+// line before it, and an offset no start lies before to line 0.
+TEST(Lexer, LineAtIndex) {
+    const auto language = load(notesGrammar());
+    const auto lexer = language->lexCodeX("1\n22\n\n333\n", "");
+    ASSERT_EQ(lexer->lineIndicies, (std::vector<uint32_t>{0, 2, 5, 6, 10}));
+    const std::vector<std::pair<uint32_t, uint32_t>> cases = {
+        {0, 0}, {1, 0}, {2, 0},  {3, 1},  {5, 1},    {6, 2},
+        {7, 3}, {9, 3}, {10, 3}, {11, 4}, {1000, 4}, {UINT32_MAX, 4}};
+    for (const auto& [index, line] : cases)
+        EXPECT_EQ(lexer->lineAtIndex(index), line) << index;
+    EXPECT_EQ(std::make_shared<varnex::Lexer>()->lineAtIndex(7), 0u); // no run, no line starts
+}
+
 TEST(Lexer, FallingBackAcrossALineBreakKeepsItsLine) {
     // The longest match may read past a line break and fall back to just before it ("e") or
     // just after it ("c\n"); the break is counted once either way.
