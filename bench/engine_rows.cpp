@@ -3,6 +3,8 @@
 #include "samples/sumbaked/calc/all.h"
 #include "varnex/all.h"
 
+#include "kellorn/util/exception.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -57,6 +59,22 @@ std::optional<Measured> EngineRows::measureLoadedLexing(const std::string& text)
     varnex::Language& lang = loaded();
     const Measured measured = timeOnce(
         [&] { return lang.lexCodeX(text, ""); },
+        [](const std::shared_ptr<varnex::Lexer>& lexer) { return lexer->tokens().size(); });
+    releaseRuns(lang);
+    return measured;
+}
+
+std::optional<Measured> EngineRows::measureLoadedLexingWithErrors(const std::string& text) {
+    varnex::Language& lang = loaded();
+    const Measured measured = timeOnce(
+        [&] {
+            try {
+                lang.lexCodeX(text, "");
+            } catch (const varnex::LexException&) {
+                return lang.lexer;
+            }
+            throw kellorn::util::Exception("the text with lexical errors lexed without any");
+        },
         [](const std::shared_ptr<varnex::Lexer>& lexer) { return lexer->tokens().size(); });
     releaseRuns(lang);
     return measured;

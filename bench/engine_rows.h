@@ -30,6 +30,8 @@ public:
     static std::optional<Measured> measureLoading(const std::string& cgtPath);
     /// Lexes `text` with the loaded language; counts the tokens.
     std::optional<Measured> measureLoadedLexing(const std::string& text);
+    /// The same for a text with lexical errors, the LexException that ends the run included.
+    std::optional<Measured> measureLoadedLexingWithErrors(const std::string& text);
     /// Lexes and parses `text` into the full tree with the loaded language; counts its nodes.
     std::optional<Measured> measureLoadedParsing(const std::string& text);
     /// The same with the generated static language.

@@ -162,6 +162,12 @@ private:
 
 } // namespace
 
+std::string makeUnmatchedInput(size_t size) {
+    if (size < 3)
+        throw std::invalid_argument("a run of unmatched characters needs at least three bytes");
+    return "1+" + std::string(size - 3, '?') + "2";
+}
+
 std::string makeCalcInput(size_t size, uint64_t seed) {
     if (size == 0)
         throw std::invalid_argument("an input needs at least one byte");

@@ -25,4 +25,8 @@ inline constexpr size_t maxParenDepth = 20;
 /// the same text on every run.
 std::string makeCalcInput(size_t size, uint64_t seed = defaultInputSeed);
 
+/// "1+", a run of "?" that no calculator token matches, and "2": exactly `size` bytes (at
+/// least 3), lexed as one Error token between two numbers.
+std::string makeUnmatchedInput(size_t size);
+
 } // namespace bench

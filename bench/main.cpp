@@ -35,6 +35,12 @@ std::optional<Measured> measurePeerLexing(const std::string& text) {
                     [](const peer::Tokens& tokens) { return tokens.nodes.size(); });
 }
 
+/// A text of one Error token of nearly `bytes` bytes between two numbers.
+std::optional<Measured> measureUnmatchedLexing(EngineRows& engine, size_t bytes) {
+    const std::string text = makeUnmatchedInput(bytes);
+    return medianOf(repetitions, [&] { return engine.measureLoadedLexingWithErrors(text); });
+}
+
 /// Builds one full tree with the parser the memory child is named after.
 std::optional<Measured> buildTree(std::string_view parser, EngineRows& engine,
                                   const std::string& text) {
@@ -125,6 +131,7 @@ int runBenchmark(const std::string& cgtPath) {
         size.treeNodes = size.peerParsing ? size.peerParsing->count : 0;
         size.loadedLexing = medianOf(repetitions, [&] { return engine.measureLoadedLexing(text); });
         size.peerLexing = medianOf(repetitions, [&] { return measurePeerLexing(text); });
+        size.unmatchedLexing = measureUnmatchedLexing(engine, size.bytes);
         size.loadedParsing =
             medianOf(repetitions, [&] { return engine.measureLoadedParsing(text); });
         size.staticParsing =

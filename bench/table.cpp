@@ -120,6 +120,8 @@ std::vector<std::string> formatTable(const Figures& figures) {
         throughputRow("  lex, flex (MB/s)", figures, &SizeFigures::peerLexing),
         ratioRow("  lex, loaded / flex", figures, &SizeFigures::loadedLexing,
                  &SizeFigures::peerLexing),
+        throughputRow("  lex, run of unmatched chars (MB/s)", figures,
+                      &SizeFigures::unmatchedLexing),
         throughputRow("3 lex+parse, loaded (MB/s)", figures, &SizeFigures::loadedParsing),
         throughputRow("4 lex+parse, static (MB/s)", figures, &SizeFigures::staticParsing),
         throughputRow("5 lex+parse, flex+bison (MB/s)", figures, &SizeFigures::peerParsing),

@@ -20,6 +20,8 @@ struct SizeFigures {
     std::optional<Measured> staticParsing;
     std::optional<Measured> peerParsing;
     std::optional<Measured> peerLexing; ///< flex alone, the same token nodes as for bison
+    /// Loaded, of a run of characters that no token matches.
+    std::optional<Measured> unmatchedLexing;
     std::optional<MemoryUse> loadedMemory;
     std::optional<MemoryUse> staticMemory;
     std::optional<MemoryUse> peerMemory;

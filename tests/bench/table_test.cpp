@@ -35,6 +35,7 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         size.peerParsing = runAt(peer[i], size.bytes);
         size.loadedLexing = runAt(20, size.bytes, 500000 * (i + 1));
         size.peerLexing = runAt(i < 3 ? 40 : 20, size.bytes);
+        size.unmatchedLexing = runAt(i < 2 ? 16 : 12, size.bytes);
         size.loadedParsing = runAt(2, size.bytes);
         size.peerMemory = MemoryUse{101 * size.treeNodes, size.treeNodes, (i + 1) * bytesPerMB / 4};
     }
@@ -54,6 +55,7 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "  lex, loaded (M tokens/s)               20.00     20.00     15.00     10.00\n"
         "  lex, flex (MB/s)                        40.0      40.0      40.0      20.0        2.00\n"
         "  lex, loaded / flex                      0.50      0.50      0.50      1.00\n"
+        "  lex, run of unmatched chars (MB/s)      16.0      16.0      12.0      12.0        1.33\n"
         "3 lex+parse, loaded (MB/s)                 2.0       2.0       2.0       2.0        1.00\n"
         "4 lex+parse, static (MB/s)                 n/a       n/a       n/a       n/a         n/a\n"
         "5 lex+parse, flex+bison (MB/s)             8.0       8.0       6.0       4.0        2.00\n"
