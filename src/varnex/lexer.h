@@ -260,10 +260,8 @@ inline const std::vector<std::shared_ptr<Token>>&
         return kellorn::util::getAssertCount() == 0;
     };
 
-    // Puts the merged token of the run in place of its first token.
+    // Ends the open run: its merged token takes the place of its first token.
     auto closeErrorRun = [&] {
-        if (!errorRun.open)
-            return;
         errorRun.open = false;
         if (!errorRun.merged)
             return;
@@ -292,13 +290,15 @@ inline const std::vector<std::shared_ptr<Token>>&
     // failure on its way counts: one in making the merged token is dropped.
     struct CloseErrorRunOnExit {
         decltype(closeErrorRun)& close;
+        const ErrorRun& run;
         ~CloseErrorRunOnExit() {
             try {
-                close();
+                if (run.open)
+                    close();
             } catch (...) {
             }
         }
-    } closeErrorRunOnExit{closeErrorRun};
+    } closeErrorRunOnExit{closeErrorRun, errorRun};
 
     // Makes the token read so far, up to the end of this step, and starts the next one there.
     auto addToken = [&](const Token::SharedSymbol& symbol) {
@@ -320,7 +320,8 @@ inline const std::vector<std::shared_ptr<Token>>&
                 if (errorSymbol->type != SymbolType::Error)
                     closeErrorRun();
             } else {
-                closeErrorRun();
+                if (errorRun.open)
+                    closeErrorRun();
                 // The line holding the first byte: the scan passes only the lines the token
                 // spans.
                 size_t lineIndex = lineIndicies.size() - 1;
