@@ -191,14 +191,14 @@ Lexer_calc::process(std::string_view sourceText,
 
     // The checks of merging the run so far with the next token, of the symbol `id` of type
     // `type` from start to end; false when one failed.
-    auto mergeErrors = [&](varnex::SymbolType type, int32_t id, int32_t start, int32_t end) {
+    auto mergeErrors = [&](::varnex::SymbolType type, int32_t id, int32_t start, int32_t end) {
         {
             // The checks print their texts as written; these views let them read as the
             // engine's documentation names the values.
             const struct {
                 ::varnex::SymbolType type;
                 int32_t id, srcIndexStart, srcIndexEnd;
-            } tok1{varnex::SymbolType::Error, errorRun.id, errorRun.start, errorRun.end},
+            } tok1{::varnex::SymbolType::Error, errorRun.id, errorRun.start, errorRun.end},
                 tok2{type, id, start, end};
             const struct {
                 struct {
