@@ -12,8 +12,9 @@
 namespace varnex {
 
 /// The first edge of a state whose character set holds a character: ASCII from a table made up
-/// front, any other character by the same search in table order. It refers to the tables it
-/// was made from, which must outlive it and stay as they are.
+/// front, any other character by bisecting, edge by edge in table order, the sorted ranges of
+/// the sets that hold such characters, so that the cost grows with the ranges' logarithm and
+/// not with the size of the sets.
 class DFAIndex {
 public:
     static constexpr int32_t noEdge = -1;
@@ -33,11 +34,27 @@ public:
 private:
     static constexpr char32_t asciiEnd = 0x80;
 
+    /// Consecutive characters of a set, all at or above asciiEnd.
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    /// An edge whose set holds characters at or above asciiEnd: its set's ranges, lowest
+    /// first, in _ranges.
+    struct WideEdge {
+        char32_t lowest;
+        char32_t highest;
+        size_t firstRange;
+        size_t endRange;
+        int32_t target;
+    };
+
     int32_t searchEdges(int32_t state, char32_t c) const;
 
-    std::span<const DFAState> _dfaTable;
-    std::span<const CharSet> _charSetTable;
     std::vector<int32_t> _asciiTargets; ///< asciiEnd entries per state
+    std::vector<Range> _ranges;         ///< each set's, one after the other
+    std::vector<WideEdge> _wideEdges;   ///< each state's, in table order
+    std::vector<size_t> _firstWideEdge; ///< per state, and the end after the last one
 };
 
 } // namespace varnex
