@@ -1,10 +1,12 @@
 // Test-support tool:
 //   cgtgen calc <file>               writes the calculator grammar's table file
+//   cgtgen wide <file>               writes the table file of the grammar of large sets
 //   cgtgen literals <cgt> <file>     writes the tables of a table file as C++ initialisers
 //                                    made of the records' text forms
 #include "support/calcgrammar.h"
 #include "support/cgtwriter.h"
 #include "support/tempfile.h"
+#include "support/widegrammar.h"
 
 #include "varnex/varnex.h"
 
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
             testsupport::writeFile(args[1], testsupport::writeCgt(testsupport::calcGrammar()));
             return 0;
         }
+        if (args.size() == 2 && args[0] == "wide") {
+            testsupport::writeFile(args[1], testsupport::writeCgt(testsupport::wideGrammar()));
+            return 0;
+        }
         if (args.size() == 3 && args[0] == "literals") {
             testsupport::writeFile(args[2], literals(args[1]));
             return 0;
@@ -50,6 +56,6 @@ int main(int argc, char** argv) {
         std::cerr << "cgtgen: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "usage: cgtgen calc <file> | cgtgen literals <cgt> <file>\n";
+    std::cerr << "usage: cgtgen calc <file> | cgtgen wide <file> | cgtgen literals <cgt> <file>\n";
     return 2;
 }

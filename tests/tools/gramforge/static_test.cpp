@@ -3,6 +3,7 @@
 // and messages for every input; only the classes of the tokens differ.
 #include "fixture/broken/all.h"
 #include "fixture/forge/all.h"
+#include "fixture/wide/all.h"
 
 #include "forgegrammar.h"
 #include "support/languagerun.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +99,46 @@ TEST(StaticLanguage, LexesAndParsesAsTheLoadedGrammar) {
         const auto expected = testsupport::runLanguage(loaded(), input, "in.txt");
         const auto actual = testsupport::runLanguage(language_forge, input, "in.txt", expectTyped);
         EXPECT_EQ(actual, expected) << "input: " << input;
+    }
+}
+
+/// The symbol and text of every token the language's lexer makes of `text`, errors included.
+std::string lexedTokens(const std::shared_ptr<varnex::Language>& language,
+                        const std::string& text) {
+    try {
+        language->lexCodeX(text, "");
+    } catch (const varnex::LexException&) {
+    }
+    std::string tokens;
+    for (const std::shared_ptr<Token>& token : language->lexer->tokens())
+        tokens +=
+            token->symbol().name + " [" + token->toString(varnex::TokenToStringMode::Full) + "] ";
+    return tokens;
+}
+
+// Characters past ASCII go by the first edge whose large, unsorted or repeating set holds them,
+// in the loaded table as in the generated language: a letter that is also a mark is a Name,
+// the marks at the edges of ASCII and Unicode are Marks, and a text holds any character of its
+// two sets.
+TEST(StaticLanguage, LexesCharactersOfLargeSetsAsTheLoadedGrammar) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\u540d\u524d '\u30c6\u30ad\u30b9\u30c8'",
+         "Name [\u540d\u524d] Whitespace [ ] Text ['\u30c6\u30ad\u30b9\u30c8'] EOF [] "},
+        {"\u4e00\u3000\u00a0x\u00d7",
+         "Name [\u4e00] Whitespace [\u3000\u00a0] Name [x] Mark [\u00d7] EOF [] "},
+        {"\x7f\u0080\uffff\U00010000\U0010FFFF",
+         "Mark [\x7f] Mark [\u0080] Mark [\uffff] Mark [\U00010000] Mark [\U0010FFFF] EOF [] "},
+        {"\u03a9mega9 '\u0001\ud7ff\ue000\ufffd\U0001F600\U0010FFFF'",
+         "Name [\u03a9mega9] Whitespace [ ] Text ['\u0001\ud7ff\ue000\ufffd\U0001F600\U0010FFFF'] "
+         "EOF [] "},
+        {"\u00f7x\ufffe", "Error [\u00f7] Name [x] Error [\ufffe] EOF [] "},
+    };
+    const std::shared_ptr<varnex::Language> file = varnex::Varnex::loadCGT(WIDE_CGT);
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(lexedTokens(file, text), expected) << text;
+        EXPECT_EQ(testsupport::runLanguage(fixture::wide::language_wide, text, "in.txt"),
+                  testsupport::runLanguage(file, text, "in.txt"))
+            << text;
     }
 }
 
