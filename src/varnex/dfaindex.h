@@ -12,9 +12,10 @@
 namespace varnex {
 
 /// The first edge of a state whose character set holds a character: ASCII from a table made up
-/// front, any other character by bisecting, edge by edge in table order, the sorted ranges of
-/// the sets that hold such characters, so that the cost grows with the ranges' logarithm and
-/// not with the size of the sets.
+/// front; the rest of the Basic Multilingual Plane from a table per block of 256 code points,
+/// where one edge takes the whole block; any other character by bisecting, edge by edge in
+/// table order, the sorted ranges of the sets that hold such characters. So the cost does not
+/// grow with the size of the sets.
 class DFAIndex {
 public:
     static constexpr int32_t noEdge = -1;
@@ -28,11 +29,22 @@ public:
     int32_t target(int32_t state, char32_t c) const {
         if (c < asciiEnd)
             return _asciiTargets[static_cast<size_t>(state) * asciiEnd + c];
-        return searchEdges(state, c);
+        const WideState& wide = _wideStates[static_cast<size_t>(state)];
+        if (c < blocksEnd) {
+            const int32_t target = _blockTargets[wide.blocks + (c >> blockBits)];
+            if (target != mixedBlock)
+                return target;
+        }
+        return searchEdges(wide, c);
     }
 
 private:
     static constexpr char32_t asciiEnd = 0x80;
+    static constexpr char32_t blocksEnd = 0x10000;
+    static constexpr unsigned blockBits = 8;
+    static constexpr size_t blockCount = blocksEnd >> blockBits;
+    /// A block where more than one edge, or an edge and none, share the characters.
+    static constexpr int32_t mixedBlock = -2;
 
     /// Consecutive characters of a set, all at or above asciiEnd.
     struct Range {
@@ -48,13 +60,19 @@ private:
         size_t endRange;
         int32_t target;
     };
+    struct WideState {
+        size_t firstEdge; ///< in _wideEdges, in table order
+        size_t endEdge;
+        size_t blocks; ///< blockCount entries in _blockTargets, shared by states alike
+    };
 
-    int32_t searchEdges(int32_t state, char32_t c) const;
+    int32_t searchEdges(const WideState& state, char32_t c) const;
 
     std::vector<int32_t> _asciiTargets; ///< asciiEnd entries per state
     std::vector<Range> _ranges;         ///< each set's, one after the other
-    std::vector<WideEdge> _wideEdges;   ///< each state's, in table order
-    std::vector<size_t> _firstWideEdge; ///< per state, and the end after the last one
+    std::vector<WideEdge> _wideEdges;
+    std::vector<WideState> _wideStates;
+    std::vector<int32_t> _blockTargets; ///< noEdge, mixedBlock or the target
 };
 
 } // namespace varnex
