@@ -7,6 +7,7 @@
 #include "peer/peer.h"
 #include "table.h"
 #include "timing.h"
+#include "wide_rows.h"
 
 #include "kellorn/util/entry.h"
 #include "kellorn/util/exception.h"
@@ -123,6 +124,9 @@ int runBenchmark(const std::string& cgtPath) {
         figures.largeCgtPath = pathAsTyped(largeCgtPath);
     figures.largeLoading =
         medianOf(repetitions, [&] { return EngineRows::measureLoading(largeCgtPath); });
+    const std::string wideCgtPath = VARNEX_BENCH_WIDE_CGT;
+    if (!wideCgtPath.empty())
+        figures.wideCgtPath = pathAsTyped(wideCgtPath);
     for (size_t i = 0; i < inputSizes.size(); ++i) {
         SizeFigures& size = figures.sizes[i];
         size.bytes = inputSizes[i];
@@ -132,6 +136,7 @@ int runBenchmark(const std::string& cgtPath) {
         size.loadedLexing = medianOf(repetitions, [&] { return engine.measureLoadedLexing(text); });
         size.peerLexing = medianOf(repetitions, [&] { return measurePeerLexing(text); });
         size.unmatchedLexing = measureUnmatchedLexing(engine, size.bytes);
+        measureWideLexing(size, wideCgtPath, repetitions);
         size.loadedParsing =
             medianOf(repetitions, [&] { return engine.measureLoadedParsing(text); });
         size.staticParsing =

@@ -105,6 +105,8 @@ std::vector<std::string> formatTable(const Figures& figures) {
         sformat("table file: {}", figures.cgtPath),
         sformat("large table file: {}",
                 figures.largeCgtPath.empty() ? std::string("none") : figures.largeCgtPath),
+        sformat("wide table file: {}",
+                figures.wideCgtPath.empty() ? std::string("none") : figures.wideCgtPath),
         "",
         line("", {"0.5 MB", "1 MB", "2 MB", "4 MB"}, "4MB/0.5MB"),
         row(
@@ -122,6 +124,10 @@ std::vector<std::string> formatTable(const Figures& figures) {
                  &SizeFigures::peerLexing),
         throughputRow("  lex, run of unmatched chars (MB/s)", figures,
                       &SizeFigures::unmatchedLexing),
+        throughputRow("  lex, non-ASCII text (MB/s)", figures, &SizeFigures::wideLexing),
+        // Both texts hold the same characters, so the time per character is the time.
+        ratioRow("  lex, non-ASCII / ASCII, time/char", figures, &SizeFigures::wideAsciiLexing,
+                 &SizeFigures::wideLexing),
         throughputRow("3 lex+parse, loaded (MB/s)", figures, &SizeFigures::loadedParsing),
         throughputRow("4 lex+parse, static (MB/s)", figures, &SizeFigures::staticParsing),
         throughputRow("5 lex+parse, flex+bison (MB/s)", figures, &SizeFigures::peerParsing),
@@ -143,7 +149,8 @@ std::vector<std::string> formatTable(const Figures& figures) {
         "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,",
         "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node,",
         "         kept after free <= 10% of the peak or 64 MB,",
-        "         loading the large table <= 8 ms",
+        "         loading the large table <= 8 ms,",
+        "         lex non-ASCII / ASCII time per character <= 5",
     };
 }
 

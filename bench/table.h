@@ -25,6 +25,8 @@ struct SizeFigures {
     std::optional<MemoryUse> loadedMemory;
     std::optional<MemoryUse> staticMemory;
     std::optional<MemoryUse> peerMemory;
+    std::optional<Measured> wideLexing;      ///< text past ASCII on the table of large sets
+    std::optional<Measured> wideAsciiLexing; ///< the same characters in ASCII, fewer bytes
 };
 
 struct Figures {
@@ -34,6 +36,7 @@ struct Figures {
     std::optional<Measured> loading;
     std::optional<Measured> largeLoading; ///< the large grammar's table
     std::string largeCgtPath;
+    std::string wideCgtPath; ///< the table of large character sets
     std::array<SizeFigures, 4> sizes;
 };
 

@@ -27,6 +27,7 @@ TEST(TableTest, FiguresRatiosAndScaling) {
     figures.loading = Measured{0.000125, 0};
     figures.largeCgtPath = "build/lang/big.cgt";
     figures.largeLoading = Measured{0.0062, 0};
+    figures.wideCgtPath = "build/lang/wide.cgt";
     const double peer[] = {8, 8, 6, 4};
     for (size_t i = 0; i < 4; ++i) {
         SizeFigures& size = figures.sizes[i];
@@ -38,6 +39,8 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         size.unmatchedLexing = runAt(i < 2 ? 16 : 12, size.bytes);
         size.loadedParsing = runAt(2, size.bytes);
         size.peerMemory = MemoryUse{101 * size.treeNodes, size.treeNodes, (i + 1) * bytesPerMB / 4};
+        size.wideLexing = runAt(i < 3 ? 30 : 15, size.bytes);
+        size.wideAsciiLexing = runAt(60, size.bytes);
     }
     // The static language and the engine's memory are still missing.
     EXPECT_EQ(
@@ -45,6 +48,7 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "varnex benchmark, calculator grammar: Release build, median of 7 runs, 1 MB = 2^20 bytes\n"
         "table file: lang/calc.cgt\n"
         "large table file: build/lang/big.cgt\n"
+        "wide table file: build/lang/wide.cgt\n"
         "\n"
         "                                        0.5 MB      1 MB      2 MB      4 MB   4MB/0.5MB\n"
         "input bytes                             524288   1048576   2097152   4194304\n"
@@ -56,6 +60,8 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "  lex, flex (MB/s)                        40.0      40.0      40.0      20.0        2.00\n"
         "  lex, loaded / flex                      0.50      0.50      0.50      1.00\n"
         "  lex, run of unmatched chars (MB/s)      16.0      16.0      12.0      12.0        1.33\n"
+        "  lex, non-ASCII text (MB/s)              30.0      30.0      30.0      15.0        2.00\n"
+        "  lex, non-ASCII / ASCII, time/char       2.00      2.00      2.00      4.00\n"
         "3 lex+parse, loaded (MB/s)                 2.0       2.0       2.0       2.0        1.00\n"
         "4 lex+parse, static (MB/s)                 n/a       n/a       n/a       n/a         n/a\n"
         "5 lex+parse, flex+bison (MB/s)             8.0       8.0       6.0       4.0        2.00\n"
@@ -74,7 +80,8 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,\n"
         "         lex loaded / flex >= 0.75, loaded <= 140 peak bytes per node,\n"
         "         kept after free <= 10% of the peak or 64 MB,\n"
-        "         loading the large table <= 8 ms\n");
+        "         loading the large table <= 8 ms,\n"
+        "         lex non-ASCII / ASCII time per character <= 5\n");
 }
 
 } // namespace
