@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 
@@ -21,7 +22,7 @@ int32_t searchedTarget(const std::vector<DFAState>& states, const std::vector<Ch
 }
 
 /// Every state of the index against the search, on each character of every set, its
-/// neighbours and the boundaries of ASCII, Unicode and 32 bits.
+/// neighbours, the ends of its block of 256 and the boundaries of ASCII, Unicode and 32 bits.
 void expectSearchedTargets(const std::vector<DFAState>& states, const std::vector<CharSet>& sets) {
     const DFAIndex index(states, sets);
     std::u32string probes = {0,          0x7e,       0x7f,      0x80,     0x81,
@@ -29,7 +30,9 @@ void expectSearchedTargets(const std::vector<DFAState>& states, const std::vecto
                              0x80000000, 0xfffffffe, 0xffffffff};
     for (const CharSet& set : sets)
         for (char32_t c : set.chars)
-            probes += {c - 1, c, c + 1};
+            probes += {c - 1, c, c + 1, c & ~0xffu, c | 0xffu};
+    std::sort(probes.begin(), probes.end());
+    probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
     for (int32_t state = 0; state < static_cast<int32_t>(states.size()); ++state)
         for (char32_t c : probes)
             ASSERT_EQ(index.target(state, c), searchedTarget(states, sets, state, c))
@@ -74,18 +77,28 @@ TEST(DFAIndex, FindsTheFirstEdgeThatTheSearchFinds) {
 }
 
 // Random tables from a fixed seed: sets of scattered and clustered characters in any order,
-// with repeats, many of them over the same characters, and states of many edges.
+// with repeats, many of them over the same characters, some holding runs that cover blocks of
+// 256 whole or nearly; states of many edges.
 TEST(DFAIndex, FindsTheFirstEdgeThatTheSearchFindsInRandomTables) {
     std::mt19937 random(20261231);
     auto pick = [&](uint32_t below) {
         return static_cast<uint32_t>(random() % below);
     };
     const char32_t bases[] = {0, 0x70, 0xd7f0, 0xfff0, 0x10fff0, 0xfffffff0};
-    for (int table = 0; table < 20; ++table) {
+    const char32_t runStarts[] = {0x80, 0x4e00, 0xff00, 0xfffffe00};
+    for (int table = 0; table < 40; ++table) {
         std::vector<CharSet> sets(1 + pick(12));
         for (CharSet& set : sets)
             for (uint32_t n = pick(40); n > 0; --n)
                 set.chars += static_cast<char32_t>(bases[pick(std::size(bases))] + pick(32));
+        for (CharSet& set : sets)
+            if (pick(3) == 0) {
+                const char32_t first = runStarts[pick(std::size(runStarts))] + pick(48) - 24;
+                const bool holes = pick(2) == 0;
+                for (char32_t c = first, end = first + 260 + pick(40); c != end; ++c)
+                    if (!holes || pick(64) != 0)
+                        set.chars += c;
+            }
         std::vector<DFAState> states(1 + pick(8));
         for (DFAState& state : states)
             for (uint32_t n = pick(10); n > 0; --n)
