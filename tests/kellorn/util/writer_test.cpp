@@ -43,10 +43,20 @@ TEST_F(WriterTest, RedirectedOutputWaitsForAFlush) {
     EXPECT_EQ(captured(), "held\r\n");
 }
 
-TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
+namespace {
+
+/// What the probe's mode "big" writes: several buffers full.
+std::string bigOutput() {
     std::string big;
     for (int i = 0; i < 200003; ++i)
         big += static_cast<char>('a' + i % 26);
+    return big;
+}
+
+} // namespace
+
+TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
+    const std::string big = bigOutput();
     struct Case {
         std::string mode;
         std::string output;
@@ -68,8 +78,14 @@ TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
     }
 }
 
+TEST(WriterProcess, ANonBlockingOutputReadSlowlyGetsEveryByte) {
+    const ProbeResult result = runProbe({"big"}, ProbeOutput::SlowNonBlockingPipe);
+    EXPECT_EQ(result.output, bigOutput());
+    EXPECT_EQ(result.exitCode, 0);
+}
+
 TEST(WriterProcess, EachLineEndFlushesOnATerminal) {
-    const ProbeResult result = runProbe({"order"}, true);
+    const ProbeResult result = runProbe({"order"}, ProbeOutput::Terminal);
     EXPECT_EQ(result.output, "line\r\nX");
     EXPECT_EQ(result.exitCode, 0);
 }
