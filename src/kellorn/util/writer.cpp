@@ -78,13 +78,17 @@ void Writer::flush() {
         _buffer.reserve(bufferLimit);
     if (_sink != nullptr)
         *_sink += pending;
-    else if (!writeAll(STDOUT_FILENO, pending))
+    else if (!writeAll(STDOUT_FILENO, pending) && !_droppingFailedWrites)
         throw IOException("Failed to write to standard output");
 }
 
 void Writer::stopBuffering() {
     _buffering = false;
     flush();
+}
+
+void Writer::dropFailedWrites() {
+    _droppingFailedWrites = true;
 }
 
 void Writer::redirectTo(std::string* sink) {
@@ -115,6 +119,7 @@ namespace {
 
 void stopBufferingAtExit() {
     try {
+        out().dropFailedWrites();
         out().stopBuffering();
     } catch (...) {
         // Nothing can report a failed write at exit.
