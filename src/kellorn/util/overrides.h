@@ -27,7 +27,8 @@ inline const void* virtualTableEntry(const void* object, std::ptrdiff_t offset) 
 /// member holds 1 + the byte offset of its entry, and the object's first word points to its
 /// table. A pointer to a function that is not virtual counts as overridden, so that a caller
 /// never takes its shortcut on a wrong answer.
-template <typename Base, typename Member> bool overrides(const Base& object, Member Base::*member) {
+template <typename Base, typename Member>
+bool overrides(const std::type_identity_t<Base>& object, Member Base::*member) {
     static_assert(std::is_polymorphic_v<Base> && std::is_default_constructible_v<Base>);
     struct ItaniumMemberPointer {
         std::ptrdiff_t pointer;
