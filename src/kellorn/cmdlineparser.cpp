@@ -88,9 +88,7 @@ template <typename E> bool storeValue(const std::shared_ptr<RefBoxBase>& target,
         return true;
     }
     if (auto* list = boxOf<std::vector<E>>(target)) {
-        auto values = list->opCall();
-        values.push_back(std::move(value));
-        list->opAssign(std::move(values));
+        list->append(std::move(value));
         return true;
     }
     return false;

@@ -2,6 +2,8 @@
 // command-line parser can write parsed values straight into a program's own fields.
 #pragma once
 
+#include "kellorn/util/overrides.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +38,16 @@ template <> struct RefBoxTypeName<std::vector<std::string>> {
     static constexpr const char* value = "char[][]";
 };
 
+/// Whether a box holds a list, and of what.
+template <typename T> struct RefBoxList {
+    static constexpr bool isList = false;
+    using Element = T;
+};
+template <typename E> struct RefBoxList<std::vector<E>> {
+    static constexpr bool isList = true;
+    using Element = E;
+};
+
 /// Stands for one variable of type T: reading the box reads the variable, writing it writes
 /// the variable. A box made without a variable uses storage of its own. The box refers to its
 /// storage by address, so it is never copied or moved; `dup` makes a new box instead.
@@ -58,6 +70,18 @@ public:
         auto copy = std::make_shared<RefBox>();
         copy->optionalValSrc = *val;
         return copy;
+    }
+
+    /// Appends to a list box's variable in place, where reading the list and writing it back
+    /// would copy it whole. A class that replaces opCall or opAssign still gets both calls.
+    void append(typename RefBoxList<T>::Element element) requires RefBoxList<T>::isList {
+        if (util::overrides(*this, &RefBox::opCall) || util::overrides(*this, &RefBox::opAssign)) {
+            T values = opCall();
+            values.push_back(std::move(element));
+            opAssign(std::move(values));
+            return;
+        }
+        val->push_back(std::move(element));
     }
 
     T operator()() const { return opCall(); }

@@ -3,6 +3,7 @@
 #include "kellorn/util/exception.h"
 #include "kellorn/util/format.h"
 #include "kellorn/util/functional.h"
+#include "kellorn/util/overrides.h"
 
 #include <typeinfo>
 
@@ -160,12 +161,16 @@ std::string writeThroughLayout(const TreeNode& top, const TreeFormatter& formatt
         std::vector<std::string> leafTexts; ///< texts of the children that are no TreeNode
         std::string separator;
         std::string close;
+        size_t openStart;    ///< where the node's text begins
+        size_t contentStart; ///< where its content begins
+        bool hasContent;     ///< what the layout was asked for
     };
     std::string text;
     std::vector<Frame> path;
     const auto enter = [&](const TreeNode& node, int32_t nodeDepth) {
-        Frame frame{&node, nodeDepth, 0, {}, formatter.nodeSeparator(nodeDepth), {}};
-        // The joined children are empty only when every child text is, separators included.
+        Frame frame{&node, nodeDepth, 0, {}, formatter.nodeSeparator(nodeDepth), {}, 0, 0, false};
+        // The joined children are empty only when every child text is, separators included. A
+        // child node is taken to write something; `leave` mends the guess where none did.
         bool contentEmpty = node.subNodes.size() <= 1 || frame.separator.empty();
         frame.leafTexts.resize(node.subNodes.size());
         for (size_t i = 0; i < node.subNodes.size(); ++i) {
@@ -176,17 +181,34 @@ std::string writeThroughLayout(const TreeNode& top, const TreeFormatter& formatt
             if (plain || !frame.leafTexts[i].empty())
                 contentEmpty = false;
         }
+        frame.hasContent = !contentEmpty;
         TreeLayout layout = formatter.nodeLayout(
-            node.name, attributesText(node, formatter, nodeDepth), !contentEmpty, nodeDepth);
+            node.name, attributesText(node, formatter, nodeDepth), frame.hasContent, nodeDepth);
+        frame.openStart = text.size();
         text += layout.open;
+        frame.contentStart = text.size();
         frame.close = std::move(layout.close);
         path.push_back(std::move(frame));
+    };
+    const auto leave = [&](const Frame& frame) {
+        if (!frame.hasContent || text.size() > frame.contentStart) {
+            text += frame.close;
+            return;
+        }
+        // Every child wrote nothing (a layout may leave a node out): the node has no content
+        // after all, which its layout may write otherwise. Only its opening is undone.
+        const TreeNode& node = *frame.node;
+        text.resize(frame.openStart);
+        TreeLayout layout = formatter.nodeLayout(
+            node.name, attributesText(node, formatter, frame.depth), false, frame.depth);
+        text += layout.open;
+        text += layout.close;
     };
     enter(top, depth);
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.nextChild == frame.node->subNodes.size()) {
-            text += frame.close;
+            leave(frame);
             path.pop_back();
             continue;
         }
@@ -294,7 +316,10 @@ std::string XMLFormatter<Strip>::reduceNodes(const std::vector<std::string>& lis
 }
 
 template <bool Strip> bool XMLFormatter<Strip>::hasLayout() const {
-    return typeid(*this) == typeid(XMLFormatter);
+    // processNode is written from nodeLayout, which may change with all it is made of.
+    return !util::overrides(*this, &XMLFormatter::processNode) &&
+           !util::overrides(*this, &XMLFormatter::reduceNodes) &&
+           !util::overrides(*this, &XMLFormatter::nodeSeparator);
 }
 
 template <bool Strip> std::string XMLFormatter<Strip>::toValidName(std::string_view name) const {
@@ -306,7 +331,18 @@ template <bool Strip> std::string XMLFormatter<Strip>::toValidName(std::string_v
 }
 
 template <bool Strip> bool JSONFormatter<Strip>::hasLayout() const {
-    return typeid(*this) == typeid(JSONFormatter);
+    // processNode and processList do not ask nodeLayout and nodeSeparator but share their
+    // pieces, which may change.
+    using ProcessNode = std::string (JSONFormatter::*)(std::string_view, std::string_view,
+                                                       std::string_view, int32_t) const;
+    using ProcessNodeOrRoot = std::string (JSONFormatter::*)(std::string_view, std::string_view,
+                                                             std::string_view, int32_t, bool) const;
+    return !util::overrides(*this, static_cast<ProcessNode>(&JSONFormatter::processNode)) &&
+           !util::overrides(*this, static_cast<ProcessNodeOrRoot>(&JSONFormatter::processNode)) &&
+           !util::overrides(*this, &JSONFormatter::reduceNodes) &&
+           !util::overrides(*this, &JSONFormatter::processList) &&
+           !util::overrides(*this, &JSONFormatter::nodeLayout) &&
+           !util::overrides(*this, &JSONFormatter::nodeSeparator);
 }
 
 template <bool Strip> std::string JSONFormatter<Strip>::fullIndent(int32_t depth) const {

@@ -134,7 +134,6 @@ public:
     // A formatter that embeds content unchanged can describe a node by what it writes around
     // the content and between children. A tree is then written front to back once, instead of
     // each subtree's text being copied into every enclosing node (quadratic for deep trees).
-    // Such a formatter never renders a TreeNode as the empty text.
 
     /// Whether `nodeLayout` and `nodeSeparator` describe `processNode` and `reduceNodes`.
     virtual bool hasLayout() const { return false; }
@@ -161,7 +160,8 @@ public:
                                  int32_t depth) const override;
     std::string reduceNodes(const std::vector<std::string>& list, int32_t depth) const override;
     std::string finalize(std::string text) const override { return text; }
-    /// Only the built-in class: a derived one may override the slots the layout stands for.
+    /// Unless a derived class replaces processNode, reduceNodes or nodeSeparator; it may change
+    /// nodeLayout, names, indents and line ends.
     bool hasLayout() const override;
     TreeLayout nodeLayout(std::string_view name, std::string_view attributes, bool hasContent,
                           int32_t depth) const override;
@@ -187,7 +187,8 @@ public:
                                  int32_t depth) const override;
     std::string reduceNodes(const std::vector<std::string>& list, int32_t depth) const override;
     std::string finalize(std::string text) const override;
-    /// Only the built-in class: a derived one may override the slots the layout stands for.
+    /// Unless a derived class replaces either processNode, reduceNodes, processList, nodeLayout
+    /// or nodeSeparator; it may change strings, indents and line ends.
     bool hasLayout() const override;
     TreeLayout nodeLayout(std::string_view name, std::string_view attributes, bool hasContent,
                           int32_t depth) const override;

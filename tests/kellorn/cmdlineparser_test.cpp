@@ -213,6 +213,24 @@ TEST(CmdLineParser, ParsesEachKindOfSwitch) {
     }
 }
 
+TEST(CmdLineParser, ListSwitchesAppendToTheirVariableInPlace) {
+    std::vector<std::string> files;
+    std::vector<int32_t> numbers;
+    files.reserve(8);
+    numbers.reserve(8);
+    const std::string* const fileStorage = files.data();
+    const int32_t* const numberStorage = numbers.data();
+    CmdLineParser parser;
+    parser.addArg(arg(files, "f", "files"), ArgFlag::Optional);
+    parser.addArg(arg(numbers, "n", "numbers"), ArgFlag::Optional);
+    EXPECT_TRUE(parser.parse({"prog", "/f:a", "/n:1", "/f:b", "/n:2", "/f:c"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
+    // No copy of a list was written back for a value.
+    EXPECT_EQ(files.data(), fileStorage);
+    EXPECT_EQ(numbers.data(), numberStorage);
+}
+
 TEST(CmdLineParser, AllowableValuesRefuseButStore) {
     std::string mode;
     int32_t level = 0;

@@ -45,6 +45,34 @@ TEST(RefBox, EqualityIsByValue) {
     EXPECT_FALSE(flagBox == std::vector<bool>({true, true}));
 }
 
+/// A box that sees every write of its list.
+struct CountingBox : RefBox<std::vector<int32_t>> {
+    using RefBox::RefBox;
+    void opAssign(std::vector<int32_t> value) override {
+        ++writes;
+        RefBox::opAssign(std::move(value));
+    }
+    int writes = 0;
+};
+
+TEST(RefBox, AppendsInPlaceUnlessTheBoxReplacesItsAccess) {
+    std::vector<std::string> texts;
+    texts.reserve(4);
+    const std::string* const storage = texts.data();
+    RefBox<std::vector<std::string>> box(texts);
+    box.append("a");
+    box.append("b");
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(texts.data(), storage); // the list was neither copied nor written back
+
+    std::vector<int32_t> numbers;
+    CountingBox counting(numbers);
+    counting.append(1);
+    counting.append(2);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(counting.writes, 2);
+}
+
 struct NotABox : RefBoxBase {};
 
 TEST(RefBox, TypeNames) {

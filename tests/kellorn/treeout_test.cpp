@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <pthread.h>
 
 namespace kellorn {
@@ -159,12 +161,23 @@ public:
     }
 };
 
+/// Joins children with a separator of its own, which XML's reduceNodes does not ask for.
+class SeparatedXML : public XMLFormatter<false> {
+public:
+    std::string nodeSeparator(int32_t) const override { return "|"; }
+};
+
 TEST(TreeOut, DerivedFormattersKeepTheirOverrides) {
     const auto root = exampleTree();
     root->addContent(std::make_shared<TreeNode>("other"));
     EXPECT_EQ(root->format(ParenthesisedXML()), "root a=\"1\"(child()|other())");
     EXPECT_EQ(root->format(SemicolonJSON()),
               "{\"root\": {\"a\": \"1\", \"child\": {} ; \"other\": {}}}");
+    EXPECT_EQ(root->format(SeparatedXML()), root->format(formatterPrettyXML()));
+    // What the layout stands for is replaced: the layout no longer describes them.
+    EXPECT_FALSE(ParenthesisedXML().hasLayout());
+    EXPECT_FALSE(SemicolonJSON().hasLayout());
+    EXPECT_FALSE(SeparatedXML().hasLayout());
 }
 
 /// A node that renders itself its own way.
@@ -211,6 +224,72 @@ TEST(TreeOut, DeepTreesRenderAndReleaseWithoutRecursion) {
     EXPECT_EQ(root->format(formatterTrimmedJSON()),
               "{" + repeated("\"n\": {", depth) + repeated("}", depth) + "}");
     root.reset();
+}
+
+/// Derived formatters that leave what the layout stands for in place, some changing the pieces
+/// it is made of.
+template <bool Strip> class PlainXML : public XMLFormatter<Strip> {};
+template <bool Strip> class PlainJSON : public JSONFormatter<Strip> {};
+
+class SpacedXML : public XMLFormatter<false> {
+public:
+    std::string indent() const override { return "  "; }
+    std::string toValidName(std::string_view name) const override {
+        return "x-" + XMLFormatter::toValidName(name);
+    }
+};
+
+class QuotedJSON : public JSONFormatter<false> {
+public:
+    std::string processString(std::string_view text) const override {
+        return "'" + std::string(text) + "'";
+    }
+    std::string fullIndent(int32_t depth) const override {
+        return std::string(static_cast<size_t>(std::max(depth + 1, 0)), '.');
+    }
+};
+
+/// Leaves out nodes named "hidden", so that a node whose children are all hidden has no content
+/// after all.
+class HidingXML : public XMLFormatter<true> {
+public:
+    TreeLayout nodeLayout(std::string_view name, std::string_view attributes, bool hasContent,
+                          int32_t depth) const override {
+        if (name == "hidden")
+            return {};
+        return XMLFormatter::nodeLayout(name, attributes, hasContent, depth);
+    }
+};
+
+TEST(TreeOut, DerivedFormattersThatKeepTheLayoutWriteThroughIt) {
+    auto root = mixedTree();
+    root->addContent(std::make_shared<TreeNode>(
+        "outer",
+        TreeNodeList{std::make_shared<TreeNode>("hidden", std::make_shared<TreeNode>("hidden")),
+                     std::make_shared<TreeNode>("hidden")}));
+    root->addContent(chain(5));
+    const PlainXML<true> trimmedXML;
+    const PlainXML<false> prettyXML;
+    const PlainJSON<true> trimmedJSON;
+    const PlainJSON<false> prettyJSON;
+    const SpacedXML spacedXML;
+    const QuotedJSON quotedJSON;
+    const HidingXML hidingXML;
+    const std::vector<const TreeFormatter*> formatters = {
+        &trimmedXML, &prettyXML, &trimmedJSON, &prettyJSON, &spacedXML, &quotedJSON, &hidingXML};
+    for (const TreeFormatter* formatter : formatters) {
+        SCOPED_TRACE(typeid(*formatter).name());
+        EXPECT_TRUE(formatter->hasLayout());
+        // Rendered bottom-up through the same formatter, as a derived one always was.
+        EXPECT_EQ(root->format(*formatter), root->format(Opaque(*formatter)));
+        EXPECT_EQ(root->toString(*formatter, 3), root->toString(Opaque(*formatter), 3));
+    }
+    EXPECT_EQ(root->format(trimmedXML), root->format(formatterTrimmedXML()));
+    EXPECT_EQ(root->format(prettyJSON), root->format(formatterPrettyJSON()));
+    const auto hidden = std::make_shared<TreeNode>("hidden");
+    EXPECT_EQ(TreeNode("top", TreeNodeList{hidden, hidden}).format(hidingXML), "<top />");
+    EXPECT_EQ(TreeNode("top", TreeNodeList{hidden, chain(2)}).format(hidingXML),
+              "<top><n><n /></n></top>");
 }
 
 /// Runs `body` on a thread with a small stack, where rendering per level on the call stack

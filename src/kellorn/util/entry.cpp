@@ -3,7 +3,17 @@
 #include "kellorn/util/exception.h"
 #include "kellorn/util/writer.h"
 
+#include <cstdlib>
+
 namespace kellorn::util {
+
+namespace {
+
+void dropFailedWritesAtExit() {
+    out().dropFailedWrites();
+}
+
+} // namespace
 
 int runProgram(int argc, char** argv, const ProgramMain& main) {
     // Linux hands the arguments over as bytes, which the system takes as UTF-8.
@@ -22,8 +32,13 @@ int runProgram(int argc, char** argv, const ProgramMain& main) {
     try {
         out().flush();
     } catch (...) {
-        return 1;
+        code = 1;
     }
+    // Registered after main, this exit handler runs before the destructors of the statics main
+    // made and before the exit handlers it registered, which may still write when nothing is
+    // left to report a failed write to.
+    static const bool registered = std::atexit(dropFailedWritesAtExit) == 0;
+    static_cast<void>(registered);
     return code;
 }
 

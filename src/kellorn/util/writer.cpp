@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <poll.h>
 #include <unistd.h>
 
 namespace kellorn::util {
@@ -12,16 +13,33 @@ namespace {
 
 constexpr size_t bufferLimit = 64 * 1024;
 
-void writeAll(int fd, std::string_view bytes) {
+/// Waits until the descriptor takes bytes again: a non-blocking one (the mode belongs to the
+/// open file, which a parent may share with us) refuses them while its reader lags behind.
+bool waitUntilWritable(int fd) {
+    pollfd ready{fd, POLLOUT, 0};
+    for (;;) {
+        if (::poll(&ready, 1, -1) >= 0)
+            return true; // an error shows in the next write
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+/// Writes every byte; false when the descriptor refuses them for good.
+bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IOException("Failed to write to standard output");
+        if (written >= 0) {
+            bytes.remove_prefix(static_cast<size_t>(written));
+            continue;
         }
-        bytes.remove_prefix(static_cast<size_t>(written));
+        if (errno == EINTR)
+            continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(fd))
+            continue;
+        return false;
     }
+    return true;
 }
 
 } // namespace
@@ -60,13 +78,17 @@ void Writer::flush() {
         _buffer.reserve(bufferLimit);
     if (_sink != nullptr)
         *_sink += pending;
-    else
-        writeAll(STDOUT_FILENO, pending);
+    else if (!writeAll(STDOUT_FILENO, pending) && !_droppingFailedWrites)
+        throw IOException("Failed to write to standard output");
 }
 
 void Writer::stopBuffering() {
     _buffering = false;
     flush();
+}
+
+void Writer::dropFailedWrites() {
+    _droppingFailedWrites = true;
 }
 
 void Writer::redirectTo(std::string* sink) {
@@ -97,6 +119,7 @@ namespace {
 
 void stopBufferingAtExit() {
     try {
+        out().dropFailedWrites();
         out().stopBuffering();
     } catch (...) {
         // Nothing can report a failed write at exit.

@@ -36,6 +36,9 @@ public:
     /// Writes the buffer out and from then on every write at once: for the end of the program,
     /// after which no later flush is sure to come.
     void stopBuffering();
+    /// From now on a write that fails is dropped instead of raising IOException: for the end of
+    /// the program, when nothing is left to report it to.
+    void dropFailedWrites();
 
     /// Sends all output to `sink` instead of standard output (nullptr restores standard
     /// output). The buffer is flushed to the previous destination first. For tests.
@@ -55,11 +58,12 @@ private:
     std::string* _sink = nullptr;
     bool _terminal = false;
     bool _buffering = true;
+    bool _droppingFailedWrites = false;
 };
 
 /// The one writer on standard output. Created on first use and never destroyed, so that it
 /// also serves destructors of globals that run after the program's end; the end of the program
-/// flushes it and stops its buffering.
+/// flushes it, stops its buffering and makes it drop failed writes.
 Writer& out();
 
 } // namespace kellorn::util

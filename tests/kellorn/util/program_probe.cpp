@@ -19,12 +19,21 @@ namespace {
 struct WritesAtExit {
     std::string mode;
     ~WritesAtExit() {
-        if (mode == "late-out")
+        if (mode == "late-out" || mode == "late-all")
             out().formatln("written at {}", "exit");
-        else if (mode == "late-echo")
+        if (mode == "late-echo" || mode == "late-all")
             cmd().echo("echoed at", "exit");
     }
 } writesAtExit;
+
+// Made while main runs, after out(): destroyed before the writer's own exit handler runs.
+struct EchoesAtExit {
+    ~EchoesAtExit() { cmd().echo("echoed by a static of main"); }
+};
+
+void echoFromAnExitHandler() {
+    cmd().echo("echoed by an exit handler");
+}
 
 } // namespace
 
@@ -39,6 +48,16 @@ int main(int argc, char** argv) {
             else
                 cmd().echo("main");
             return 0;
+        });
+    }
+    if (mode == "late-all") {
+        // Writes only at exit, so that the exit code is main's whatever the output does.
+        writesAtExit.mode = mode;
+        return kellorn::util::runProgram(argc, argv, [](const std::vector<std::string>&) {
+            out().flush(); // makes the writer before what follows
+            static EchoesAtExit echoesAtExit;
+            std::atexit(echoFromAnExitHandler);
+            return 7;
         });
     }
     if (mode == "lines") {

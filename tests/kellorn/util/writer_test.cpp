@@ -43,10 +43,20 @@ TEST_F(WriterTest, RedirectedOutputWaitsForAFlush) {
     EXPECT_EQ(captured(), "held\r\n");
 }
 
-TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
+namespace {
+
+/// What the probe's mode "big" writes: several buffers full.
+std::string bigOutput() {
     std::string big;
     for (int i = 0; i < 200003; ++i)
         big += static_cast<char>('a' + i % 26);
+    return big;
+}
+
+} // namespace
+
+TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
+    const std::string big = bigOutput();
     struct Case {
         std::string mode;
         std::string output;
@@ -59,6 +69,11 @@ TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
         {"order", "Xline\r\n", 0}, // the line stayed buffered until exit
         // a global made before out() writes from its destructor, after runProgram's flush
         {"late-out", "main\r\nwritten at exit\r\n", 0},
+        // an exit handler and a static that main made write before the writer's exit handler
+        {"late-all",
+         "echoed by an exit handler\r\nechoed by a static of main\r\n"
+         "written at exit\r\nechoed at exit\r\n",
+         7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -68,8 +83,32 @@ TEST(WriterProcess, EverythingWrittenReachesRedirectedOutputAtExit) {
     }
 }
 
+TEST(WriterProcess, AFailingOutputAtExitKeepsTheExitCode) {
+    struct Case {
+        std::string mode;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"late-out", 1},  // runProgram's own flush failed
+        {"late-echo", 1}, // the same
+        {"late-all", 7},  // main's code: it wrote nothing
+    };
+    for (const ProbeOutput output :
+         {ProbeOutput::Full, ProbeOutput::Closed, ProbeOutput::PipeWithoutReader})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mode + " on output " + std::to_string(static_cast<int>(output)));
+            EXPECT_EQ(runProbe({c.mode}, output).exitCode, c.exitCode);
+        }
+}
+
+TEST(WriterProcess, ANonBlockingOutputReadSlowlyGetsEveryByte) {
+    const ProbeResult result = runProbe({"big"}, ProbeOutput::SlowNonBlockingPipe);
+    EXPECT_EQ(result.output, bigOutput());
+    EXPECT_EQ(result.exitCode, 0);
+}
+
 TEST(WriterProcess, EachLineEndFlushesOnATerminal) {
-    const ProbeResult result = runProbe({"order"}, true);
+    const ProbeResult result = runProbe({"order"}, ProbeOutput::Terminal);
     EXPECT_EQ(result.output, "line\r\nX");
     EXPECT_EQ(result.exitCode, 0);
 }
