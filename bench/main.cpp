@@ -5,6 +5,7 @@
 #include "inputs.h"
 #include "memory.h"
 #include "peer/peer.h"
+#include "small_runs.h"
 #include "table.h"
 #include "timing.h"
 #include "wide_rows.h"
@@ -92,6 +93,13 @@ std::optional<MemoryUse> measureMemory(const std::string& parser, size_t bytes,
     return use;
 }
 
+/// The rows of many small runs, each a batch of 1 KB texts.
+void measureSmallRuns(Figures& figures, const std::string& cgtPath) {
+    SmallRuns runs(cgtPath);
+    figures.loadedSmallRuns = medianOf(repetitions, [&] { return runs.measureLoaded(); });
+    figures.staticSmallRuns = medianOf(repetitions, [&] { return runs.measureStatic(); });
+}
+
 /// Every parser must build the same tree, or the figures compare different work.
 void checkSameTree(const SizeFigures& size, const std::optional<Measured>& run,
                    std::string_view name) {
@@ -147,6 +155,7 @@ int runBenchmark(const std::string& cgtPath) {
         size.staticMemory = measureMemory("static", size.bytes, cgtPath);
         size.peerMemory = measureMemory("peer", size.bytes, cgtPath);
     }
+    measureSmallRuns(figures, cgtPath);
     for (const std::string& line : formatTable(figures))
         out().formatln("{}", line);
     return 0;

@@ -89,6 +89,14 @@ Figure tokensPerSecond(const SizeFigures& size) {
     return static_cast<double>(run->count) / 1e6 / run->seconds;
 }
 
+/// Runs per second of one batch of small runs, in the first column.
+std::string runsRow(std::string_view label, const std::optional<Measured>& batch) {
+    Figure runs;
+    if (batch && batch->seconds > 0)
+        runs = static_cast<double>(batch->count) / batch->seconds;
+    return line(label, {fixed(runs, 0), "", "", ""});
+}
+
 } // namespace
 
 std::vector<std::string> formatTable(const Figures& figures) {
@@ -144,6 +152,9 @@ std::vector<std::string> formatTable(const Figures& figures) {
                  &SizeFigures::peerParsing),
         ratioRow("  static / loaded", figures, &SizeFigures::staticParsing,
                  &SizeFigures::loadedParsing),
+        "lex+parse, 1 KB texts (runs/s)",
+        runsRow("  loaded", figures.loadedSmallRuns),
+        runsRow("  static", figures.staticSmallRuns),
         "",
         "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB",
         "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,",

@@ -38,6 +38,8 @@ struct Figures {
     std::string largeCgtPath;
     std::string wideCgtPath; ///< the table of large character sets
     std::array<SizeFigures, 4> sizes;
+    std::optional<Measured> loadedSmallRuns; ///< batches of 1 KB runs
+    std::optional<Measured> staticSmallRuns;
 };
 
 /// The lines of the table, without line ends.

@@ -42,6 +42,7 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         size.wideLexing = runAt(i < 3 ? 30 : 15, size.bytes);
         size.wideAsciiLexing = runAt(60, size.bytes);
     }
+    figures.loadedSmallRuns = Measured{0.25, 1000};
     // The static language and the engine's memory are still missing.
     EXPECT_EQ(
         joined(formatTable(figures)),
@@ -75,6 +76,9 @@ TEST(TableTest, FiguresRatiosAndScaling) {
         "  loaded / flex+bison                     0.25      0.25      0.33      0.50\n"
         "  static / flex+bison                      n/a       n/a       n/a       n/a\n"
         "  static / loaded                          n/a       n/a       n/a       n/a\n"
+        "lex+parse, 1 KB texts (runs/s)\n"
+        "  loaded                                  4000\n"
+        "  static                                   n/a\n"
         "\n"
         "7 scaling (last column): time per MB at 4 MB / time per MB at 0.5 MB\n"
         "targets: scaling <= 1.15, static / loaded >= 1.15, loaded / flex+bison >= 1,\n"
