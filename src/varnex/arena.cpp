@@ -1,5 +1,6 @@
 #include "varnex/arena.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -91,6 +92,28 @@ BlockCache& blockCache() {
     return cache;
 }
 
+/// What arenas gave back to the heap since it was last trimmed.
+std::atomic<std::size_t> freedSinceTrim{0};
+constexpr std::size_t trimBound = std::size_t{32} << 20;
+
+void trimHeap() noexcept {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+/// The heap keeps what is freed between pieces still in use, so many runs held at once and
+/// then dropped would keep their size: once arenas have freed enough, it is asked to give its
+/// free pages back. Called before an arena frees its `bytes`, which the next run is likely to
+/// take again.
+void trimHeapBeforeFreeing(std::size_t bytes) noexcept {
+    if (freedSinceTrim.fetch_add(bytes, std::memory_order_relaxed) + bytes < trimBound)
+        return;
+    // Of threads that pass the bound at once, one trims.
+    if (freedSinceTrim.exchange(bytes, std::memory_order_relaxed) >= trimBound)
+        trimHeap();
+}
+
 constexpr std::size_t headerSize =
     (sizeof(void*) + sizeof(std::size_t) + alignof(std::max_align_t) - 1) /
     alignof(std::max_align_t) * alignof(std::max_align_t);
@@ -98,7 +121,8 @@ constexpr std::size_t headerSize =
 } // namespace
 
 TokenArena::~TokenArena() {
-    bool gaveBack = false;
+    trimHeapBeforeFreeing(_heapBytes);
+    bool unmapped = false;
     while (_last) {
         Block* previous = _last->previous;
         const std::size_t size = _last->size;
@@ -107,16 +131,16 @@ TokenArena::~TokenArena() {
             std::free(_last);
         } else if (!blockCache().keep(_last)) {
             unmapLargeBlock(_last, size);
-            gaveBack = true;
+            unmapped = true;
         }
         _last = previous;
     }
-#if defined(__GLIBC__)
-    // A run this large also left freed memory in the heap (its first, smaller blocks, the
-    // lexer's list and the parser's stacks), which the heap keeps unless asked to give back.
-    if (gaveBack)
-        malloc_trim(0);
-#endif
+    // A run large enough to unmap a block also left freed memory in the heap (its first,
+    // smaller blocks, the lexer's list and the parser's stacks).
+    if (unmapped) {
+        freedSinceTrim.store(0, std::memory_order_relaxed);
+        trimHeap();
+    }
 }
 
 void* TokenArena::allocateAfterRun(std::size_t bytes, std::size_t alignment) {
@@ -150,6 +174,8 @@ void TokenArena::addBlock(std::size_t atLeast) {
     }
     if (!memory)
         throw std::bad_alloc();
+    if (size != largestBlockSize)
+        _heapBytes += size;
     Block* block = static_cast<Block*>(memory);
     block->previous = _last;
     block->size = size;

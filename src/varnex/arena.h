@@ -151,6 +151,7 @@ private:
     std::byte* _next = nullptr;
     std::byte* _end = nullptr;
     std::size_t _nextBlockSize = firstBlockSize;
+    std::size_t _heapBytes = 0; ///< of the blocks from the heap
     std::vector<std::shared_ptr<const void>> _kept;
     std::mutex _afterRun; ///< for pieces handed out after the run
     std::mutex _sharedCopyLock;

@@ -224,6 +224,40 @@ TEST(TokenArena, AFreedTreeGivesItsMemoryBack) {
     EXPECT_LE(after - before, std::max(tree / 10, uint64_t{64} << 20))
         << "of a tree of " << (tree >> 20) << " MB";
 }
+
+uint64_t growth(uint64_t before, uint64_t after) {
+    return after > before ? after - before : 0;
+}
+
+/// A sum of about `bytes` bytes.
+std::string sumText(std::size_t bytes) {
+    std::string text;
+    while (text.size() + 1 < bytes)
+        text += "(12+3)*4-5/6+";
+    return text + "7";
+}
+
+// Many small trees held at once and then dropped give their memory back too, round after
+// round, though each run takes its blocks from the heap.
+TEST(TokenArena, ManySmallTreesDroppedGiveTheirMemoryBack) {
+    auto language = Varnex::loadCGT(calcTable);
+    const std::string text = sumText(1024);
+    const uint64_t before = residentBytes();
+    for (int round = 1; round <= 2; ++round) {
+        std::vector<std::shared_ptr<Token>> trees;
+        for (int i = 0; i < 500; ++i)
+            trees.push_back(language->parseCodeX(text, "")->parseTreeX);
+        language->parser.reset();
+        language->lexer.reset();
+        const uint64_t held = growth(before, residentBytes());
+        trees.clear();
+        const uint64_t kept = growth(before, residentBytes());
+        ASSERT_GT(held, uint64_t{100} << 20) << "too small trees to tell";
+        EXPECT_LE(kept, uint64_t{64} << 20)
+            << "round " << round << ", of " << (held >> 20) << " MB";
+    }
+}
+
 #endif
 
 } // namespace

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <fstream>
 #include <latch>
 #include <memory>
 #include <string>
@@ -156,6 +159,68 @@ TEST(Threads, ListsOfOneRunGrowInManyThreads) {
               noFailures);
     for (int i = 0; i < threadCount; ++i)
         EXPECT_GT(sizes[i], 1000u) << i;
+}
+
+// The sanitizers keep freed memory their own way: only a plain build measures it.
+#if defined(__SANITIZE_THREAD__) || defined(VARNEX_ARENA_ASAN)
+constexpr bool measuresMemory = false;
+#else
+constexpr bool measuresMemory = true;
+#endif
+
+/// The resident set of this process, in bytes.
+uint64_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:"))
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+uint64_t growth(uint64_t before, uint64_t after) {
+    return after > before ? after - before : 0;
+}
+
+// A pool of threads that held many small trees at once and dropped them has given their memory
+// back while its threads live on.
+TEST(Threads, SmallTreesDroppedInAPoolGiveTheirMemoryBack) {
+#if defined(__SANITIZE_THREAD__)
+    constexpr int treesPerThread = 10;
+#else
+    constexpr int treesPerThread = 80;
+#endif
+    const auto language = varnex::Varnex::loadCGT(calcTable);
+    std::string text;
+    while (text.size() < 1023)
+        text += "(12+3)*4-5/6+";
+    text += "7";
+    const uint64_t before = residentBytes();
+    uint64_t held = 0;
+    uint64_t kept = 0;
+    int phase = 0;
+    // Measured once every thread holds its trees and once every thread has dropped them.
+    std::barrier sync(threadCount, [&]() noexcept {
+        (phase++ == 0 ? held : kept) = growth(before, residentBytes());
+    });
+    EXPECT_EQ(inThreads([&](int) {
+                  std::vector<std::shared_ptr<varnex::Token>> trees;
+                  for (int i = 0; i < treesPerThread; ++i) {
+                      const auto lexer = std::make_shared<varnex::Lexer>();
+                      lexer->process(text, language, "");
+                      trees.push_back(std::make_shared<varnex::Parser>()->process(
+                          lexer->tokens(), language, "", lexer));
+                  }
+                  sync.arrive_and_wait();
+                  trees.clear();
+                  sync.arrive_and_wait();
+              }),
+              noFailures);
+    ASSERT_EQ(phase, 2);
+    if (measuresMemory) {
+        ASSERT_GT(held, uint64_t{100} << 20) << "too small trees to tell";
+        EXPECT_LE(kept, uint64_t{64} << 20) << "of " << (held >> 20) << " MB";
+    }
 }
 
 /// A tree of additions with its left spine: each nonterminal down the first children, with its
