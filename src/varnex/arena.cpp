@@ -143,10 +143,28 @@ TokenArena::~TokenArena() {
     }
 }
 
+void TokenArena::destroy() noexcept {
+    delete this;
+}
+
 void* TokenArena::allocateAfterRun(std::size_t bytes, std::size_t alignment) {
+    const std::size_t size = listPieceSize(bytes, alignment);
     // The caller's allocator holds a reference, so the arena stays while this runs.
     const std::lock_guard<std::mutex> lock(_afterRun);
-    void* piece = carve(bytes, alignment);
+    if (!_freeLists) {
+        _freeLists = new (carve(sizeof(FreeLists), alignof(FreeLists))) FreeLists();
+        _phase.store(Phase::ReusingLists, std::memory_order_relaxed);
+    }
+    void* piece = nullptr;
+    // A piece given back is aligned to the granule only.
+    if (void*& head = _freeLists->heads[FreeLists::indexOf(size)];
+        head && alignment <= minimumGranule) {
+        piece = head;
+        unpoison(piece, size);
+        head = *static_cast<void**>(piece);
+    } else {
+        piece = carve(size, alignment);
+    }
     _references.fetch_add(1, std::memory_order_relaxed);
     return piece;
 }
@@ -156,6 +174,26 @@ std::shared_ptr<const std::string> TokenArena::sharedCopy(std::string_view text)
     if (!_sharedCopy || *_sharedCopy != text)
         _sharedCopy = std::make_shared<const std::string>(text);
     return _sharedCopy;
+}
+
+void TokenArena::deallocateListElsewhere(void* piece, std::size_t bytes,
+                                         std::size_t alignment) noexcept {
+    const std::size_t size = listPieceSize(bytes, alignment);
+    if (running()) {
+        poison(piece, size);
+        --_runPieces;
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(_afterRun);
+        void*& head = _freeLists->heads[FreeLists::indexOf(size)];
+        *static_cast<void**>(piece) = head;
+        head = piece;
+        // Poisoned under the lock: once it is let go, another list may take it.
+        poison(piece, size);
+    }
+    // Not under the lock: the last reference deletes the arena and its lock.
+    release();
 }
 
 void TokenArena::addBlock(std::size_t atLeast) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -31,6 +33,9 @@ namespace varnex {
 /// the run and every piece it handed out are gone. Each piece holds a reference to the arena,
 /// so a token kept after its tree, lexer and language keeps its memory.
 ///
+/// Lists of children may take pieces after the run too; the pieces they give back then are
+/// reused by later lists, so that a tree edited in place keeps what its lists hold.
+///
 /// Pieces are handed out on the run's own thread while the run lasts. Until it ends, no other
 /// thread can hold one, so the run counts them without atomic operations and adds the count
 /// to the shared one when it ends; pieces given back after that may come from any thread.
@@ -50,21 +55,28 @@ public:
         return piece;
     }
     /// A piece for a list that its holder may grow after the run, from any thread: while the
-    /// run lasts as `allocate`, after it under a lock.
+    /// run lasts as `allocate`, after it under a lock, reusing what lists gave back.
     void* allocateList(std::size_t bytes, std::size_t alignment) {
-        if (_running.load(std::memory_order_relaxed))
-            return allocate(bytes, alignment);
+        if (running())
+            return allocate(listPieceSize(bytes, alignment), alignment);
         return allocateAfterRun(bytes, alignment);
+    }
+    /// Gives a list's piece back: after the run for reuse by later lists of the run.
+    void deallocateList(void* piece, std::size_t bytes, std::size_t alignment) noexcept {
+        if (_phase.load(std::memory_order_relaxed) != Phase::Ended) [[unlikely]]
+            return deallocateListElsewhere(piece, bytes, alignment);
+        poison(piece, listPieceSize(bytes, alignment));
+        release();
     }
     /// A reference held by something other than a piece, counted the way pieces are.
     void addReference() noexcept {
-        if (_running.load(std::memory_order_relaxed))
+        if (running())
             ++_runPieces;
         else
             _references.fetch_add(1, std::memory_order_relaxed);
     }
     void dropReference() noexcept {
-        if (_running.load(std::memory_order_relaxed))
+        if (running())
             --_runPieces;
         else
             release();
@@ -85,7 +97,7 @@ public:
 
     /// Ends the run and drops its reference: from now on the pieces count atomically.
     void endRun() noexcept {
-        _running.store(false, std::memory_order_relaxed);
+        _phase.store(Phase::Ended, std::memory_order_relaxed);
         _references.fetch_add(_runPieces, std::memory_order_relaxed);
         _runPieces = 0;
         release();
@@ -121,8 +133,29 @@ private:
         const std::size_t granule = alignment < minimumGranule ? minimumGranule : alignment;
         return (bytes + granule - 1) & ~(granule - 1);
     }
+    /// Lists come in sizes that a list given back can be reused for: small ones exact, larger
+    /// ones a power of two.
+    static constexpr std::size_t largestExactList = 256;
+    static std::size_t listPieceSize(std::size_t bytes, std::size_t alignment) {
+        const std::size_t size = pieceSize(bytes, alignment);
+        if (size <= largestExactList)
+            return size == 0 ? minimumGranule : size; // room to link it when given back
+        return std::bit_ceil(size);
+    }
+    /// Heads of the lists of pieces given back, one per size of `listPieceSize`.
+    struct FreeLists {
+        static constexpr std::size_t exactSizes = largestExactList / minimumGranule;
+        static std::size_t indexOf(std::size_t size) {
+            return size <= largestExactList
+                       ? size / minimumGranule - 1
+                       : exactSizes + std::bit_width(size) - std::bit_width(largestExactList) - 1;
+        }
+        void* heads[exactSizes + std::numeric_limits<std::size_t>::digits -
+                    std::bit_width(largestExactList)] = {};
+    };
     void addBlock(std::size_t atLeast);
     void* allocateAfterRun(std::size_t bytes, std::size_t alignment);
+    void deallocateListElsewhere(void* piece, std::size_t bytes, std::size_t alignment) noexcept;
     // A piece given back stays poisoned, so a token used after its last reference went is
     // still reported, as it would be with one heap allocation per token.
     static void poison(void* address, std::size_t size) noexcept {
@@ -141,11 +174,20 @@ private:
     }
     void release() noexcept {
         if (_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+            destroy();
     }
+    /// Out of line, so that releasing a tree, which gives every list back, stays small enough
+    /// to be inlined.
+    void destroy() noexcept;
 
     std::atomic<std::size_t> _references{1};
-    std::atomic<bool> _running{true};
+    /// After the run, lists given back are reused once a list took memory: until then a
+    /// tree is released without taking the lock for each list.
+    enum class Phase : std::uint8_t { Ended, Running, ReusingLists };
+    std::atomic<Phase> _phase{Phase::Running};
+    bool running() const noexcept {
+        return _phase.load(std::memory_order_relaxed) == Phase::Running;
+    }
     std::size_t _runPieces = 0; ///< handed out and not given back while the run lasts
     Block* _last = nullptr;
     std::byte* _next = nullptr;
@@ -153,7 +195,8 @@ private:
     std::size_t _nextBlockSize = firstBlockSize;
     std::size_t _heapBytes = 0; ///< of the blocks from the heap
     std::vector<std::shared_ptr<const void>> _kept;
-    std::mutex _afterRun; ///< for pieces handed out after the run
+    std::mutex _afterRun;            ///< for pieces handed out after the run
+    FreeLists* _freeLists = nullptr; ///< under `_afterRun`, from the phase ReusingLists
     std::mutex _sharedCopyLock;
     std::shared_ptr<const std::string> _sharedCopy;
 };
@@ -224,7 +267,7 @@ public:
     }
     void deallocate(T* piece, std::size_t count) noexcept {
         if (_arena)
-            _arena->deallocate(piece, count * sizeof(T), alignof(T));
+            _arena->deallocateList(piece, count * sizeof(T), alignof(T));
         else
             std::allocator<T>().deallocate(piece, count);
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +191,63 @@ TEST(TokenArena, ListsOfChildrenGrowAndOutliveTheirRun) {
     EXPECT_EQ(kept.front()->toString(), "x");
 }
 
+std::shared_ptr<Token> terminal(const std::string& text) {
+    return std::make_shared<Token>(Symbol{"x", SymbolType::Terminal, 1}, nullptr, text, "", 0, 0, 1,
+                                   CommentType::None, "");
+}
+
+// Once a list has taken memory after the run, a list given back leaves its piece to a later
+// list of a size that fits, whether the piece was made during the run or after it; lists alive
+// at once never share one.
+TEST(TokenArena, ListsReuseWhatListsGaveBackAfterTheRun) {
+    struct Case {
+        size_t duringRun;
+        size_t later;
+    };
+    const std::vector<Case> cases = {{1, 1}, {3, 3}, {16, 16}, {17, 20}, {40, 60}};
+    const std::shared_ptr<Token> inRun = terminal("r");
+    const std::shared_ptr<Token> later = terminal("l");
+    std::vector<SubTokenList> lists;
+    std::optional<TokenListAllocator<std::shared_ptr<Token>>> allocator;
+    {
+        const TokenArenaHandle arena;
+        allocator.emplace(arena.listAllocator<std::shared_ptr<Token>>());
+        for (const Case& c : cases)
+            lists.emplace_back(c.duringRun, inRun, *allocator);
+    }
+    const SubTokenList first(2, later, *allocator);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].duringRun);
+        for (int round = 0; round < 2; ++round) {
+            const std::shared_ptr<Token>* piece = lists[i].data();
+            lists[i].clear();
+            lists[i].shrink_to_fit();
+            lists[i] = SubTokenList(cases[i].later, later, *allocator);
+            EXPECT_EQ(lists[i].data(), piece);
+            const SubTokenList alongside(cases[i].later, inRun, *allocator);
+            EXPECT_NE(alongside.data(), lists[i].data());
+            EXPECT_EQ(std::count(lists[i].begin(), lists[i].end(), later), cases[i].later);
+        }
+    }
+    EXPECT_EQ(std::count(first.begin(), first.end(), later), 2);
+}
+
+#if defined(VARNEX_ARENA_ASAN)
+// A list's piece kept for reuse is poisoned until a list takes it again.
+TEST(TokenArena, AListPieceKeptForReuseIsReportedWhenUsed) {
+    std::optional<TokenListAllocator<std::shared_ptr<Token>>> allocator;
+    {
+        const TokenArenaHandle arena;
+        allocator.emplace(arena.listAllocator<std::shared_ptr<Token>>());
+    }
+    SubTokenList list(3, terminal("x"), *allocator);
+    const volatile char* raw = reinterpret_cast<const volatile char*>(list.data());
+    list.clear();
+    list.shrink_to_fit();
+    EXPECT_DEATH(static_cast<void>(raw[8]), "use-after-poison");
+}
+#endif
+
 #if !defined(VARNEX_ARENA_ASAN)
 /// The resident set of this process, in bytes.
 uint64_t residentBytes() {
@@ -258,6 +316,29 @@ TEST(TokenArena, ManySmallTreesDroppedGiveTheirMemoryBack) {
     }
 }
 
+// A kept tree edited in place keeps what its lists hold, however often they change.
+TEST(TokenArena, AKeptTreeEditedInPlaceStaysBounded) {
+    auto language = Varnex::loadCGT(calcTable);
+    const std::shared_ptr<Token> sum = language->parseCodeX("1+2", "")->parseTreeX;
+    language->parser.reset();
+    language->lexer.reset();
+    const std::shared_ptr<Token> one = sum->subX.front();
+    const uint64_t before = residentBytes();
+    for (int i = 0; i < 1000000; ++i) {
+        sum->subX.insert(sum->subX.begin(), one);
+        sum->subX.erase(sum->subX.begin());
+        sum->subX.shrink_to_fit();
+    }
+    const uint64_t edited = residentBytes();
+    for (int i = 0; i < 1000000; ++i) {
+        const SubTokenList temporary({one, one, one}, sum->subX.get_allocator());
+        ASSERT_EQ(temporary.size(), 3u);
+    }
+    const uint64_t after = residentBytes();
+    EXPECT_EQ(sum->toString(), "1+2");
+    EXPECT_LE(growth(before, edited), uint64_t{16} << 20) << "edited in place";
+    EXPECT_LE(growth(edited, after), uint64_t{16} << 20) << "temporary lists";
+}
 #endif
 
 } // namespace

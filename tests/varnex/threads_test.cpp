@@ -223,6 +223,51 @@ TEST(Threads, SmallTreesDroppedInAPoolGiveTheirMemoryBack) {
     }
 }
 
+// Lists of one kept tree edited in place in many threads at once take back what they give
+// back, and each keeps its own children.
+TEST(Threads, ListsOfOneKeptTreeEditedInManyThreadsStayBounded) {
+#if defined(__SANITIZE_THREAD__)
+    constexpr int edits = 2000;
+#else
+    constexpr int edits = 50000;
+#endif
+    const auto language = varnex::Varnex::loadCGT(calcTable);
+    std::vector<std::shared_ptr<varnex::Token>> sums;
+    std::vector<std::string> texts;
+    std::shared_ptr<varnex::Token> one;
+    {
+        std::string text = "1";
+        for (int i = 0; i < threadCount; ++i)
+            text += "+(1+1)";
+        const auto parser = language->parseCodeX(text, "");
+        one = parser->lexer->tokens()[0];
+        for (auto token = parser->parseTreeX; token && !token->subX.empty();
+             token = token->subX.front()) {
+            sums.push_back(token);
+            texts.push_back(token->toString());
+        }
+        language->parseCodeX("0", "");
+    }
+    ASSERT_GE(sums.size(), static_cast<size_t>(threadCount));
+    const uint64_t before = residentBytes();
+    EXPECT_EQ(inThreads([&](int i) {
+                  varnex::SubTokenList& list = sums[static_cast<size_t>(i)]->subX;
+                  for (int k = 0; k < edits; ++k) {
+                      list.insert(list.begin(), one);
+                      list.erase(list.begin());
+                      list.shrink_to_fit();
+                      const varnex::SubTokenList temporary({one, one, one}, list.get_allocator());
+                  }
+              }),
+              noFailures);
+    const uint64_t grown = growth(before, residentBytes());
+    for (int i = 0; i < threadCount; ++i)
+        EXPECT_EQ(sums[static_cast<size_t>(i)]->toString(), texts[static_cast<size_t>(i)]) << i;
+    if (measuresMemory) {
+        EXPECT_LE(grown, uint64_t{16} << 20);
+    }
+}
+
 /// A tree of additions with its left spine: each nonterminal down the first children, with its
 /// text, so that a reader can tell a complete subtree from one that lost its children.
 struct SpineTree {
