@@ -1,5 +1,6 @@
 #include "varnex/arena.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -92,9 +93,10 @@ BlockCache& blockCache() {
     return cache;
 }
 
-/// What arenas gave back to the heap since it was last trimmed.
+/// The arenas' blocks on the heap, and what arenas gave back to it since it was last trimmed.
+std::atomic<std::size_t> heapHeld{0};
 std::atomic<std::size_t> freedSinceTrim{0};
-constexpr std::size_t trimBound = std::size_t{32} << 20;
+constexpr std::size_t smallestTrimBound = std::size_t{32} << 20;
 
 void trimHeap() noexcept {
 #if defined(__GLIBC__)
@@ -107,10 +109,15 @@ void trimHeap() noexcept {
 /// free pages back. Called before an arena frees its `bytes`, which the next run is likely to
 /// take again.
 void trimHeapBeforeFreeing(std::size_t bytes) noexcept {
-    if (freedSinceTrim.fetch_add(bytes, std::memory_order_relaxed) + bytes < trimBound)
+    // A trim visits every free piece of the heap: while arenas still hold much, trims are
+    // rarer, so that dropping many trees costs each of them alike. An eighth of what they hold
+    // may then stay free.
+    const std::size_t held = heapHeld.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+    const std::size_t bound = std::max(smallestTrimBound, held / 8);
+    if (freedSinceTrim.fetch_add(bytes, std::memory_order_relaxed) + bytes < bound)
         return;
     // Of threads that pass the bound at once, one trims.
-    if (freedSinceTrim.exchange(bytes, std::memory_order_relaxed) >= trimBound)
+    if (freedSinceTrim.exchange(bytes, std::memory_order_relaxed) >= bound)
         trimHeap();
 }
 
@@ -141,6 +148,10 @@ TokenArena::~TokenArena() {
         freedSinceTrim.store(0, std::memory_order_relaxed);
         trimHeap();
     }
+}
+
+void TokenArena::countRunHeapBlocks() noexcept {
+    heapHeld.fetch_add(_heapBytes, std::memory_order_relaxed);
 }
 
 void TokenArena::destroy() noexcept {
@@ -176,7 +187,7 @@ std::shared_ptr<const std::string> TokenArena::sharedCopy(std::string_view text)
     return _sharedCopy;
 }
 
-void TokenArena::deallocateListElsewhere(void* piece, std::size_t bytes,
+void TokenArena::deallocateListOutOfLine(void* piece, std::size_t bytes,
                                          std::size_t alignment) noexcept {
     const std::size_t size = listPieceSize(bytes, alignment);
     if (running()) {
@@ -212,8 +223,12 @@ void TokenArena::addBlock(std::size_t atLeast) {
     }
     if (!memory)
         throw std::bad_alloc();
-    if (size != largestBlockSize)
+    if (size != largestBlockSize) {
         _heapBytes += size;
+        // Those of the run are counted when it ends.
+        if (!running())
+            heapHeld.fetch_add(size, std::memory_order_relaxed);
+    }
     Block* block = static_cast<Block*>(memory);
     block->previous = _last;
     block->size = size;

@@ -64,7 +64,7 @@ public:
     /// Gives a list's piece back: after the run for reuse by later lists of the run.
     void deallocateList(void* piece, std::size_t bytes, std::size_t alignment) noexcept {
         if (_phase.load(std::memory_order_relaxed) != Phase::Ended) [[unlikely]]
-            return deallocateListElsewhere(piece, bytes, alignment);
+            return deallocateListOutOfLine(piece, bytes, alignment);
         poison(piece, listPieceSize(bytes, alignment));
         release();
     }
@@ -98,6 +98,7 @@ public:
     /// Ends the run and drops its reference: from now on the pieces count atomically.
     void endRun() noexcept {
         _phase.store(Phase::Ended, std::memory_order_relaxed);
+        countRunHeapBlocks();
         _references.fetch_add(_runPieces, std::memory_order_relaxed);
         _runPieces = 0;
         release();
@@ -154,8 +155,9 @@ private:
                     std::bit_width(largestExactList)] = {};
     };
     void addBlock(std::size_t atLeast);
+    void countRunHeapBlocks() noexcept;
     void* allocateAfterRun(std::size_t bytes, std::size_t alignment);
-    void deallocateListElsewhere(void* piece, std::size_t bytes, std::size_t alignment) noexcept;
+    void deallocateListOutOfLine(void* piece, std::size_t bytes, std::size_t alignment) noexcept;
     // A piece given back stays poisoned, so a token used after its last reference went is
     // still reported, as it would be with one heap allocation per token.
     static void poison(void* address, std::size_t size) noexcept {
