@@ -333,14 +333,15 @@ Lexer_calc::process(std::string_view sourceText,
                 // A failed check raises once both tokens stand in the list.
                 if (merges)
                     kellorn::util::flushAsserts();
+                // Judged on the token as it stands in the list, by its own mode; a merge
+                // leaves the run's first token there, which was judged when it was made.
                 const Token& made = *_tokens.back();
-                if (made.type() == SymbolType::Error)
+                if (made.type() == SymbolType::Error) {
                     errorRun = {true, false, made.id(), start, end, made.commentMode()};
+                    if (errorRun.mode == CommentType::None)
+                        errorFound = true;
+                }
             }
-            // Judged on the token as it stands in the list, by its own mode.
-            const Token& last = *_tokens.back();
-            if (last.type() == SymbolType::Error && last.commentMode() == CommentType::None)
-                errorFound = true;
         }
         switch (symbol->type) {
         case SymbolType::CommentStart:
