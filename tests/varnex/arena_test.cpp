@@ -1,3 +1,4 @@
+#include "support/residentmemory.h"
 #include "varnex/all.h"
 #include "varnex/arena.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -249,15 +249,7 @@ TEST(TokenArena, AListPieceKeptForReuseIsReportedWhenUsed) {
 #endif
 
 #if !defined(VARNEX_ARENA_ASAN)
-/// The resident set of this process, in bytes.
-uint64_t residentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
+using testsupport::residentBytes;
 
 // Once a large tree is gone, its memory goes back to the system but for a small cache for the
 // next run. AddressSanitizer keeps freed memory for a while on purpose, so only a build without

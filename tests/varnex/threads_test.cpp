@@ -1,6 +1,7 @@
 // Loading and parsing in several threads at once. Each test runs in a process of its own, so
 // the first test's loads are the first of the process and build every shared object of the
 // engine at the same moment; the test command also runs these under ThreadSanitizer.
+#include "support/residentmemory.h"
 #include "varnex/all.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <latch>
 #include <memory>
 #include <string>
@@ -130,23 +130,37 @@ TEST(Threads, TokensOfOneRunLetGoInManyThreads) {
     EXPECT_EQ(texts[4], "(1+2*(3-4)/5");
 }
 
+/// A sum of threadCount + 1 terms kept after its run: the nonterminals down its first children,
+/// each with its text, and its first terminal, for lists to grow after the run.
+struct KeptSums {
+    std::vector<std::shared_ptr<varnex::Token>> sums;
+    std::vector<std::string> texts;
+    std::shared_ptr<varnex::Token> one;
+};
+
+KeptSums keepSums(varnex::Language& language) {
+    std::string text = "1";
+    for (int i = 0; i < threadCount; ++i)
+        text += "+(1+1)";
+    KeptSums kept;
+    const auto parser = language.parseCodeX(text, "");
+    kept.one = parser->lexer->tokens()[0];
+    for (auto token = parser->parseTreeX; token && !token->subX.empty();
+         token = token->subX.front()) {
+        kept.sums.push_back(token);
+        kept.texts.push_back(token->toString());
+    }
+    language.parseCodeX("0", "");
+    return kept;
+}
+
 // Lists of children of one run grown after it in many threads take their memory from the run
 // under its lock.
 TEST(Threads, ListsOfOneRunGrowInManyThreads) {
     const auto language = varnex::Varnex::loadCGT(calcTable);
-    std::vector<std::shared_ptr<varnex::Token>> sums;
-    std::shared_ptr<varnex::Token> one;
-    {
-        std::string text = "1";
-        for (int i = 0; i < threadCount; ++i)
-            text += "+(1+1)";
-        const auto parser = language->parseCodeX(text, "");
-        one = parser->lexer->tokens()[0];
-        for (auto token = parser->parseTreeX; token && !token->subX.empty();
-             token = token->subX.front())
-            sums.push_back(token);
-        language->parseCodeX("0", "");
-    }
+    const KeptSums kept = keepSums(*language);
+    const auto& sums = kept.sums;
+    const auto& one = kept.one;
     ASSERT_GE(sums.size(), static_cast<size_t>(threadCount));
     std::vector<size_t> sizes(threadCount);
     EXPECT_EQ(inThreads([&](int i) {
@@ -168,15 +182,7 @@ constexpr bool measuresMemory = false;
 constexpr bool measuresMemory = true;
 #endif
 
-/// The resident set of this process, in bytes.
-uint64_t residentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
+using testsupport::residentBytes;
 
 uint64_t growth(uint64_t before, uint64_t after) {
     return after > before ? after - before : 0;
@@ -232,22 +238,10 @@ TEST(Threads, ListsOfOneKeptTreeEditedInManyThreadsStayBounded) {
     constexpr int edits = 50000;
 #endif
     const auto language = varnex::Varnex::loadCGT(calcTable);
-    std::vector<std::shared_ptr<varnex::Token>> sums;
-    std::vector<std::string> texts;
-    std::shared_ptr<varnex::Token> one;
-    {
-        std::string text = "1";
-        for (int i = 0; i < threadCount; ++i)
-            text += "+(1+1)";
-        const auto parser = language->parseCodeX(text, "");
-        one = parser->lexer->tokens()[0];
-        for (auto token = parser->parseTreeX; token && !token->subX.empty();
-             token = token->subX.front()) {
-            sums.push_back(token);
-            texts.push_back(token->toString());
-        }
-        language->parseCodeX("0", "");
-    }
+    const KeptSums kept = keepSums(*language);
+    const auto& sums = kept.sums;
+    const auto& texts = kept.texts;
+    const auto& one = kept.one;
     ASSERT_GE(sums.size(), static_cast<size_t>(threadCount));
     const uint64_t before = residentBytes();
     EXPECT_EQ(inThreads([&](int i) {
